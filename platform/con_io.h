@@ -1,0 +1,31 @@
+// Console output and key reading over the platform handle, as the DOS
+// console library offers them.
+#pragma once
+
+#include <cstdint>
+
+// Formatted text to the console (a teletype; see con::ConsoleApi::write).
+int con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void con_puts(const char* text);  // no line end added
+void con_putc(int c);
+void con_clear_screen();
+void con_goto_row_col(int row, int column);
+void con_clear_to_end_of_row();
+void con_set_attribute(uint8_t attribute);
+void con_bios_scroll(int function, int lines, uint8_t fill_attribute, int top, int left, int bottom,
+                     int right);
+void con_flush();
+// Formatted text to standard error.
+int con_eprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Key test and unechoed key read. What a read gives once standard input has
+// ended is set by the program: a key code (the lister: Esc), or the message
+// "Keyboard input ended." on standard error and exit status 1 (the installer).
+bool con_key_waiting();
+int con_getch();
+void con_set_input_end_key(int key);
+void con_set_input_end_exits();
+
+// Ends the program with the status (through the host, which restores the
+// terminal).
+[[noreturn]] void con_exit(int status);

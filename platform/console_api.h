@@ -1,0 +1,52 @@
+// The text console: an 80 x 25 screen of cells (code page 437 byte and
+// attribute) written as a teletype or cell by cell, and the keyboard.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace con {
+
+constexpr int SCREEN_ROWS = 25;
+constexpr int SCREEN_COLUMNS = 80;
+
+// What read_key() returns once standard input has ended.
+constexpr int KEY_INPUT_ENDED = -1;
+
+class ConsoleApi {
+public:
+    virtual ~ConsoleApi() = default;
+
+    // Teletype output: line feed, carriage return, backspace and bell act as
+    // controls; writing past the last row scrolls the screen up. Every other
+    // byte is put in the cell at the cursor with the current attribute.
+    virtual void write(const char* bytes, size_t count) = 0;
+    virtual void clear_screen() = 0;  // with the current attribute, cursor home
+    virtual void goto_row_col(int row, int column) = 0;  // from 1
+    virtual void clear_to_end_of_row() = 0;
+    virtual void set_attribute(uint8_t attribute) = 0;
+    virtual uint8_t attribute() = 0;
+    // The video BIOS's scroll-window service: function 6 (up) or 7 (down),
+    // by `lines` rows (0 blanks the window), rows and columns from 1,
+    // inclusive; the freed rows are blanks in fill_attribute.
+    virtual void bios_scroll(int function, int lines, uint8_t fill_attribute, int top, int left,
+                             int bottom, int right) = 0;
+    virtual void flush() = 0;
+
+    // Keyboard. key_waiting() may wait a little (about 10 ms) before it
+    // answers no; once input has ended it answers yes. read_key() blocks and
+    // returns one byte 0..255 (an extended key is 0, then its scan code at
+    // the next read), or KEY_INPUT_ENDED.
+    virtual bool key_waiting() = 0;
+    virtual int read_key() = 0;
+
+    // Standard error, unbuffered.
+    virtual void write_error(const char* bytes, size_t count) = 0;
+
+    // Give the terminal back in its normal mode (before a child process
+    // runs) and take it again afterwards.
+    virtual void suspend() = 0;
+    virtual void resume() = 0;
+};
+
+}  // namespace con

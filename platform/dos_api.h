@@ -1,0 +1,119 @@
+// The DOS file, directory and drive services, as the programs see them.
+// Paths are DOS paths ("C:\QV\LIBRARY\MANUFACT.DAT", "LIBRARY\X.APL",
+// "A:DISKLIST"); a forward slash counts as a backslash. Every call returns a
+// small signed result: 0 (or a count / handle / position) on success, a
+// negative DOS error code on failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dos {
+
+// DOS error codes, returned negated.
+enum Error : int {
+    ERR_INVALID_FUNCTION = -1,
+    ERR_FILE_NOT_FOUND = -2,
+    ERR_PATH_NOT_FOUND = -3,
+    ERR_TOO_MANY_OPEN_FILES = -4,
+    ERR_ACCESS_DENIED = -5,
+    ERR_INVALID_HANDLE = -6,
+    ERR_INVALID_DRIVE = -15,
+    ERR_NO_MORE_FILES = -18,
+    ERR_WRITE_FAULT = -29,
+    ERR_READ_FAULT = -30,
+    ERR_DISK_FULL = -39,
+    ERR_FILE_EXISTS = -80,
+};
+
+// Attribute bits of directory entries and of searches.
+enum Attribute : unsigned {
+    ATTR_READ_ONLY = 0x01,
+    ATTR_HIDDEN = 0x02,
+    ATTR_SYSTEM = 0x04,
+    ATTR_VOLUME = 0x08,
+    ATTR_DIRECTORY = 0x10,
+    ATTR_ARCHIVE = 0x20,
+    ATTR_ALL = 0x37,
+};
+
+enum OpenMode : int { OPEN_READ = 0, OPEN_WRITE = 1, OPEN_READ_WRITE = 2 };
+enum SeekOrigin : int { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
+
+// The find-first / find-next data block: 43 bytes, laid out as DOS lays it
+// out. The first 21 bytes belong to the drive layer (its search state).
+#pragma pack(push, 1)
+struct FindBlock {
+    unsigned char reserved[21];
+    unsigned char attribute;
+    uint16_t time;  // DOS time word of the entry
+    uint16_t date;  // DOS date word of the entry
+    uint32_t size;
+    char name[13];  // upper-case 8.3 name, NUL-terminated
+};
+#pragma pack(pop)
+static_assert(sizeof(FindBlock) == 43, "the DOS find block is 43 bytes");
+
+// What DOS function 0x36 reports.
+struct FreeSpace {
+    uint16_t sectors_per_cluster;
+    uint16_t available_clusters;
+    uint16_t bytes_per_sector;
+    uint16_t total_clusters;
+};
+
+// Last-write time of a file, kept exactly as the host has it.
+struct FileTime {
+    int64_t seconds;
+    int32_t nanoseconds;
+};
+
+// Size of a full current-directory text ("C:\QV\LIBRARY" and terminator).
+constexpr int PATH_TEXT_SIZE = 80;
+
+class DosApi {
+public:
+    virtual ~DosApi() = default;
+
+    // Files. open() opens an existing regular file; create() creates or
+    // truncates one for reading and writing. Both return a handle >= 0.
+    virtual int open(const char* path, int mode) = 0;
+    virtual int create(const char* path) = 0;
+    virtual long read(int handle, void* buffer, unsigned long count) = 0;
+    virtual long write(int handle, const void* buffer, unsigned long count) = 0;
+    virtual long seek(int handle, long offset, int origin) = 0;  // new position
+    virtual int commit(int handle) = 0;  // flush the file to stable storage
+    virtual int close(int handle) = 0;
+    virtual int get_file_time(int handle, FileTime* time) = 0;
+    virtual int set_file_time(int handle, const FileTime& time) = 0;
+    virtual int remove(const char* path) = 0;
+    // Replaces an existing entry of the target's name in one atomic step.
+    virtual int rename(const char* from, const char* to) = 0;
+
+    // Directories and drives. Drive numbers: 0 = A, 1 = B, ...
+    virtual int make_dir(const char* path) = 0;
+    virtual int change_dir(const char* path) = 0;
+    virtual int get_current_drive() = 0;
+    virtual void set_current_drive(int drive) = 0;  // an unmapped drive changes nothing
+    virtual bool drive_exists(int drive) = 0;
+    // Full current directory of a drive ("C:\QV"); drive -1 is the current one.
+    virtual int get_current_dir(int drive, char* buffer, int size) = 0;
+    virtual int find_first(const char* spec, unsigned attributes, FindBlock* block) = 0;
+    virtual int find_next(FindBlock* block) = 0;
+    // drive -1 is the current one.
+    virtual int get_free_space(int drive, FreeSpace* space) = 0;
+
+    virtual void set_verify(bool on) = 0;
+    virtual bool verify() = 0;
+
+    // Host translation, for the program's own path and for child processes.
+    // dos_to_host: the host path of a DOS path (the entry need not exist;
+    // an existing entry is given in its host spelling).
+    virtual int dos_to_host(const char* dos_path, char* host_path, int size) = 0;
+    // host_to_dos: the DOS form of a host path inside a mapped drive.
+    virtual int host_to_dos(const char* host_path, char* dos_path, int size) = 0;
+    // Forget every cached directory listing (after a child process ran).
+    virtual void drop_caches() = 0;
+};
+
+}  // namespace dos
