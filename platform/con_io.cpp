@@ -94,4 +94,5 @@ void con_set_input_end_exits() { input_end_key = -1; }
 [[noreturn]] void con_exit(int status) {
     g_platform->console->flush();
     g_platform->host->exit_program(status);
+    __builtin_unreachable();
 }
