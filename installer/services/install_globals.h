@@ -22,3 +22,8 @@ struct UpdateEntry {
     char path[UPDATE_PATH_SIZE];  // from the root of the target drive, e.g. "\DESIGN"
     char unit_letter;             // 'E' inch, 'M' metric
 };
+
+// Product variants a parameter file is made for.
+constexpr uint16_t KIND_FRAME = 8;
+constexpr uint16_t KIND_EURO = 16;
+constexpr uint16_t KIND_BOTH = 24;
