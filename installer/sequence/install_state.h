@@ -1,0 +1,62 @@
+// The state the installer's main sequence keeps from start-up to the end of
+// the run, and the fixed figures of its checks.
+#pragma once
+
+#include <cstdint>
+
+#include "installer/services/install_globals.h"
+
+constexpr int SCAN_BUFFER_SIZE = 32000;       // the directory queue of the scan
+constexpr int SCAN_QUEUE_LIMIT = 31900;       // no directory is queued past this
+constexpr uint64_t MEMORY_REQUIRED = 350000;  // free memory left after both buffers
+constexpr int32_t SPACE_REQUIRED = 3000000;   // free space on the target drive
+
+constexpr int SCAN_PATH_SIZE = 80;  // a directory path of up to 79 characters
+// A driver's directory completed with "\MSMOUSE.COM".
+constexpr int DRIVER_PATH_SIZE = SCAN_PATH_SIZE + 12;
+constexpr int EDITION_KEY_SIZE = 12;  // "\QVALL.PAR"
+constexpr int TARGET_DIR_SIZE = 12;   // "\" and a name of 8, or "\QVFRAME"
+constexpr int BATCH_NAME_SIZE = 20;   // "\QVFRAME.BAT"
+constexpr int EDITION_WORD_SIZE = 8;  // "DESIGN", "FRAME", "EURO"
+constexpr int MOUSE_PORT_SIZE = 2;    // one digit
+constexpr int MOUSE_LINE_SIZE = 16;   // "MSMOUSE.COM /2"
+
+// Every directory the scan visits is asked about at most once, and the queue
+// holds at most one path of three bytes ("\X" and its terminator) for every
+// three bytes of the buffer, plus the root.
+constexpr int UPDATE_LIST_CAPACITY = SCAN_BUFFER_SIZE / 3 + 1;
+
+enum DistributionEdition : int16_t {
+    DIST_NONE = 0,
+    DIST_DESIGN = 1,
+    DIST_ALL = 2,
+    DIST_QV = 3,
+};
+
+struct InstallState {
+    char current_drive;  // letter of the target drive
+    DistributionEdition edition;
+    char edition_key_name[EDITION_KEY_SIZE];  // "\DESIGN.PAR"
+    int32_t free_space;                       // bytes, less one cluster
+    uint16_t product_kind;
+    char* scan_buffer;  // SCAN_BUFFER_SIZE bytes
+    uint16_t missing_kinds;
+    UpdateEntry update_list[UPDATE_LIST_CAPACITY];
+    int16_t update_entries;  // entries now in update_list
+    int16_t update_count;    // directories chosen during the scan
+    // The first directory chosen during the scan; kept when the list is
+    // emptied for a directory of another name.
+    char first_update_dir[UPDATE_PATH_SIZE];
+    uint16_t mouse_driver;  // bit 1 MOUSE.COM, bit 2 MSMOUSE.COM
+    char mouse_com_path[DRIVER_PATH_SIZE];
+    char msmouse_com_path[DRIVER_PATH_SIZE];
+    char mouse_port[MOUSE_PORT_SIZE];
+    char edition_word[EDITION_WORD_SIZE];
+    char target_dir[TARGET_DIR_SIZE];
+    char batch_name[BATCH_NAME_SIZE];
+    int16_t new_install;
+    int16_t new_metric;
+};
+
+// Empty texts, counts 0, no buffer.
+void init_install_state(InstallState* state);

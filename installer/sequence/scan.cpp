@@ -1,0 +1,111 @@
+#include "installer/sequence/scan.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "installer/services/probes.h"
+#include "installer/services/prompts.h"
+#include "platform/con_io.h"
+#include "platform/dos_calls.h"
+
+namespace {
+
+constexpr uint16_t MOUSE_COM_FOUND = 1;
+constexpr uint16_t MSMOUSE_COM_FOUND = 2;
+
+// The directory queue: zero-terminated paths one after another, read first
+// in, first out.
+struct DirectoryQueue {
+    char* buffer;
+    int read_position;
+    int write_position;
+};
+
+void queue_path(DirectoryQueue* queue, const char* path) {
+    int length = static_cast<int>(std::strlen(path));
+    std::memcpy(queue->buffer + queue->write_position, path, static_cast<size_t>(length) + 1);
+    queue->write_position += length + 1;
+}
+
+// Whether directory `directory` holding the key file found at `key_path`
+// fits the distribution; reduces missing_kinds when it does.
+bool qualifies(InstallState* state, const char* directory, const char* key_path) {
+    if (state->edition == DIST_DESIGN) {
+        state->missing_kinds = 0;
+        return true;
+    }
+    uint16_t kind = read_product_kind(key_path);
+    if ((kind & state->product_kind) == 0) return false;
+    if (kind == KIND_BOTH && probe_lsystem(directory) != static_cast<int16_t>(state->product_kind))
+        return false;
+    state->missing_kinds = static_cast<uint16_t>(state->missing_kinds & ~kind);
+    return true;
+}
+
+void offer_update(InstallState* state, const char* directory) {
+    if (!ask_update_directory(directory)) return;
+    ++state->update_count;
+    char unit_letter = ask_inch_or_metric(directory, 0) == 1 ? 'M' : 'E';
+    if (state->update_entries >= UPDATE_LIST_CAPACITY) return;
+    UpdateEntry* entry = &state->update_list[state->update_entries++];
+    std::snprintf(entry->path, sizeof entry->path, "%s", directory);
+    entry->unit_letter = unit_letter;
+    if (state->update_count == 1)
+        std::snprintf(state->first_update_dir, sizeof state->first_update_dir, "%s", directory);
+}
+
+void note_mouse_driver(InstallState* state, const char* directory, const char* name) {
+    if (!(state->mouse_driver & MOUSE_COM_FOUND) && std::strcmp(name, "MOUSE.COM") == 0) {
+        state->mouse_driver |= MOUSE_COM_FOUND;
+        std::snprintf(state->mouse_com_path, sizeof state->mouse_com_path, "%s", directory);
+    }
+    if (!(state->mouse_driver & MSMOUSE_COM_FOUND) && std::strcmp(name, "MSMOUSE.COM") == 0) {
+        state->mouse_driver |= MSMOUSE_COM_FOUND;
+        std::snprintf(state->msmouse_com_path, sizeof state->msmouse_com_path, "%s", directory);
+    }
+}
+
+// Lists one directory: queues its subdirectories and examines its files.
+void visit_directory(InstallState* state, DirectoryQueue* queue, const char* directory) {
+    char pattern[SCAN_PATH_SIZE + 8];
+    std::snprintf(pattern, sizeof pattern, "%s\\*.*", directory);
+    dos::FindBlock block;
+    bool key_matched = false;
+    const char* key_name = state->edition_key_name + 1;  // without its backslash
+    for (int found = dos_find_first(pattern, dos::ATTR_ALL, &block); found == 0;
+         found = dos_find_next(&block)) {
+        char full_path[SCAN_PATH_SIZE + sizeof block.name + 1];
+        int length = std::snprintf(full_path, sizeof full_path, "%s\\%s", directory, block.name);
+        if (block.attribute & dos::ATTR_DIRECTORY) {
+            if (block.name[0] == '.') continue;
+            if (queue->write_position > SCAN_QUEUE_LIMIT) return;
+            // A path too long to be kept is left out rather than cut short.
+            if (length >= SCAN_PATH_SIZE) continue;
+            queue_path(queue, full_path);
+            continue;
+        }
+        if (!key_matched && std::strcmp(block.name, key_name) == 0) {
+            key_matched = true;
+            if (qualifies(state, directory, full_path)) offer_update(state, directory);
+        }
+        note_mouse_driver(state, directory, block.name);
+    }
+}
+
+}  // namespace
+
+void scan_hard_disk(InstallState* state) {
+    con_printf("\nPlease wait..I'm checking out your hard disk..");
+    state->missing_kinds = state->product_kind;
+
+    DirectoryQueue queue{state->scan_buffer, 0, 0};
+    queue_path(&queue, "");
+    while (queue.read_position < queue.write_position) {
+        // The visit may append to the queue but never moves a stored path.
+        char directory[SCAN_PATH_SIZE];
+        std::snprintf(directory, sizeof directory, "%s", queue.buffer + queue.read_position);
+        queue.read_position += static_cast<int>(std::strlen(directory)) + 1;
+        visit_directory(state, &queue, directory);
+    }
+    con_clear_screen();
+}
