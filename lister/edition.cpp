@@ -1,0 +1,33 @@
+#include "lister/edition.h"
+
+#include "lister/file_finder.h"
+#include "lister/lister_strings.h"
+#include "lister/run_directory.h"
+
+namespace {
+
+constexpr int MATCH_SIZE = 80;
+
+bool file_present(const char* spec) {
+    FileFinder finder(spec, FIND_NORMAL);
+    char found[MATCH_SIZE];
+    return first_match(&finder, found, MATCH_SIZE) == 0;
+}
+
+}  // namespace
+
+int detect_edition() {
+    SavedDirectory saved;
+    save_directory(&saved);
+    enter_run_directory();
+    int result = -1;
+    FileFinder libraries("LIBRARY*", FIND_DIRECTORIES);
+    char manufacturers[MATCH_SIZE];
+    if (first_match(&libraries, manufacturers, MATCH_SIZE) == 0) {
+        append_bounded(manufacturers, "\\MANUFACT.DAT", MATCH_SIZE);
+        if (file_present(manufacturers)) result = EDITION_DESIGN;
+    }
+    if (result < 0 && file_present("PMATRIAL.DAT")) result = EDITION_DETAIL;
+    restore_directory(&saved);
+    return result;
+}

@@ -1,0 +1,121 @@
+#include "lister/lister_main.h"
+
+#include <cstring>
+
+#include "console/input.h"
+#include "console/viewer.h"
+#include "lister/lister_strings.h"
+#include "lister/make_list.h"
+#include "lister/report_date.h"
+#include "platform/con_io.h"
+#include "platform/dos_stdio.h"
+
+namespace {
+
+constexpr int EXIT_REPORT_FAILED = 255;
+constexpr int KEY_ESC = 27;
+
+const char REPORT_NAME[] = "DRAVELIN.TXT";
+
+const char* const LONG_USAGE[] = {
+    "Usage:",
+    "DRAVELIN [option [switch]]",
+    "Option choices:",
+    "         DES or DESIGN to specify DESIGN version.",
+    "         DET or DETAIL to specify DETAIL version.",
+    "         ? to show this screen.",
+    "",
+    " switch:  Only valid for DESIGN or DETAIL specification.",
+    "          Specifies alternate output format.",
+    "          CSV = Comma-Separated values, for input into",
+    "            another program. This is not implemented yet.",
+    "",
+    "Example: DRAVELIN DET CSV",
+    "Just entering DRAVELIN enables autodetect mode, which first",
+    "check to see if MANUFACT.DAT is in any LIBRARY subdirectory. If so",
+    "then the DESIGN version is assumed.  If that fails, PMATRIAL.DAT",
+    "is looked for in the current directory. If present, then the DETAIL",
+    "version is assumed.",
+    "",
+    "The current directory is assumed to be the run directory, but",
+    "environment variable DBDIR can be set to specify any directory.",
+    "Output is always to DRAVELIN.TXT",
+    "Otherwise, the program fails.",
+};
+
+void show_short_usage() {
+    con_printf("Usage: DRAVELIN [model [csv]]\n");
+    con_printf("'model' is DET or DETAIL or DES or DESIGN.\n");
+    con_printf("default is to automatically detect.\n");
+    con_printf("csv option to create a list suitable for importing\n");
+    con_printf("  into databases or spreadsheets.\n");
+}
+
+bool is_edition_word(const char* word) {
+    return equal_ignoring_case(word, "DET") || equal_ignoring_case(word, "DETAIL") ||
+           equal_ignoring_case(word, "DES") || equal_ignoring_case(word, "DESIGN");
+}
+
+void show_banner() {
+    con_printf("DRAVELIN.EXE (v1.0 03-30-93)  Copyright (C) 2026 the DRAVELIN port authors.\n");
+    con_printf("Lists the names stored in the catalog files. All rights reserved.\n");
+    con_printf("Type DRAVELIN ? for options/info.\n");
+}
+
+}  // namespace
+
+void show_usage() {
+    con_clear_screen();
+    for (const char* line : LONG_USAGE) con_printf("%s\n", line);
+}
+
+int lister_main(int argc, char** argv) {
+    // Once the keyboard input has ended, every key read is Esc.
+    con_set_input_end_key(KEY_ESC);
+    char model[MODEL_SIZE] = "!";
+    if (argc >= 2) {
+        if (argv[1][0] == '?') {
+            show_usage();
+            return 0;
+        }
+        // A longer word is compared whole, so it can match no edition word.
+        if (!is_edition_word(argv[1])) {
+            show_short_usage();
+            return 0;
+        }
+        copy_bounded(model, argv[1], MODEL_SIZE);
+        if (argc >= 3) con_printf("CSV switch not implemented yet.\n");
+    }
+    show_banner();
+    mouse_present = static_cast<uint8_t>(mouse_detect() != 0);
+    if (mouse_present) mouse_reset();
+
+    DosFile* report = dos_fopen(REPORT_NAME, "w");
+    if (!report) {
+        con_clear_screen();
+        con_printf("Unable to open DRAVELIN.TXT for output.");
+        return EXIT_REPORT_FAILED;
+    }
+    char date[DATE_TEXT_SIZE];
+    std::memset(date, 0, sizeof date);
+    append_today_text(date);
+    dos_fprintf(report, "Long name / filename / file type list as of %s\n", date);
+    dos_fprintf(report, "** = Filename/Short name mismatch.\n");
+
+    if (make_list(report, model) == 1) {
+        dos_fprintf(report, "End of list.\n");
+    } else {
+        dos_fprintf(report, "Error!\n");
+        con_printf("An error occurred while trying to make the list.\n");
+        con_printf("Press any key...\n");
+        con_getch();
+    }
+    dos_fclose(report);
+
+    view_text_file(REPORT_NAME, REPORT_NAME);
+
+    con_clear_screen();
+    con_printf("\n\n\n\nThe file you just saw is DRAVELIN.TXT and is still in this directory.\n");
+    con_printf("DRAVELIN for Linux, Copyright (C) 2026 the DRAVELIN port authors.\n");
+    return 0;
+}

@@ -1,0 +1,32 @@
+#include "lister/run_directory.h"
+
+#include "lister/lister_strings.h"
+#include "platform/dos_calls.h"
+
+int enter_run_directory() {
+    const char* value = dos_getenv("DBDIR");
+    if (!value) return 1;
+    char path[dos::PATH_TEXT_SIZE];
+    copy_bounded(path, value, dos::PATH_TEXT_SIZE);
+    // A lower-case drive letter names the same drive.
+    if (path[0] >= 'a' && path[0] <= 'z' && path[1] == ':')
+        path[0] = static_cast<char>(path[0] - 'a' + 'A');
+    if (dos_chdir(path) < 0) return -1;
+    // A value without a drive names no drive here unless its first
+    // character happens to be a mapped drive's letter, as on DOS.
+    dos_set_drive(static_cast<unsigned char>(path[0]) - 'A');
+    return 1;
+}
+
+int save_directory(SavedDirectory* saved) {
+    saved->drive = static_cast<int16_t>(dos_get_drive());
+    saved->path[0] = '\0';
+    dos_getcwd(saved->path, dos::PATH_TEXT_SIZE);
+    return 1;
+}
+
+int restore_directory(const SavedDirectory* saved) {
+    dos_set_drive(saved->drive);
+    dos_chdir(saved->path);
+    return 1;
+}

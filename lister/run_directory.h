@@ -1,0 +1,17 @@
+// The run directory: entering the one named by DBDIR, and keeping the
+// current drive and directory to come back to.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos_api.h"
+
+struct SavedDirectory {
+    int16_t drive = 0;                    // 0 = A, 1 = B, ...
+    char path[dos::PATH_TEXT_SIZE] = {};  // "C:\QV", as the system gives it
+};
+
+// 1, or -1 when the directory named by DBDIR cannot be entered.
+int enter_run_directory();
+int save_directory(SavedDirectory* saved);
+int restore_directory(const SavedDirectory* saved);
