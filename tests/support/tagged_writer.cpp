@@ -150,16 +150,25 @@ Writer& Writer::field_names(const std::string& short_name, const std::string& lo
                             bool with_short, bool with_long) {
     FieldBlocks blocks;
     blocks.two_byte(10, {1, 2, 3});
+    // Fields 400 to 499 as sized blocks; a left-out name field splits the run.
     std::vector<std::string> fields;
-    for (int n = 400; n < 500; ++n) {
-        if (n == FIELD_SHORT_NAME && with_short)
+    int16_t first = 400;
+    for (int n = 400; n <= 500; ++n) {
+        bool left_out = (n == FIELD_SHORT_NAME && !with_short) ||
+                        (n == FIELD_LONG_NAME && !with_long) || n == 500;
+        if (left_out) {
+            if (!fields.empty()) blocks.sized(first, fields);
+            fields.clear();
+            first = static_cast<int16_t>(n + 1);
+        } else if (n == FIELD_SHORT_NAME) {
             fields.push_back(name_field(short_name));
-        else if (n == FIELD_LONG_NAME && with_long)
+        } else if (n == FIELD_LONG_NAME) {
             fields.push_back(name_field(long_name));
-        else
+        } else {
             fields.push_back(std::string(static_cast<size_t>(n % 7), 'x'));
+        }
     }
-    blocks.sized(400, fields).end();
+    blocks.end();
     return field_blocks(blocks);
 }
 
