@@ -1,0 +1,71 @@
+#include "installer/services/disk_list.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "installer/services/install_globals.h"
+#include "installer/services/prompt_key.h"
+#include "platform/con_io.h"
+#include "platform/dos_calls.h"
+#include "platform/dos_stdio.h"
+
+namespace {
+
+constexpr int PATH_SIZE = 80;
+// Room for a line read from DISKLIST: a fitting name and its line end, and
+// enough beyond to tell a name that is too long.
+constexpr int LINE_SIZE = 80;
+
+[[noreturn]] void reject_disk_list(DosFile* file) {
+    dos_fclose(file);
+    con_printf("\n\n Error!  Installation Files are corrupted\n");
+    con_exit(3);
+}
+
+}  // namespace
+
+int16_t load_disk_list() {
+    char path[PATH_SIZE];
+    std::snprintf(path, sizeof path, "%sDISKLIST", source_drive);
+    DosFile* file = dos_fopen(path, "r");
+    if (file == nullptr) return 0;
+
+    char line[LINE_SIZE];
+    while (dos_fgets(line, sizeof line, file) != nullptr) {
+        size_t length = std::strlen(line);
+        if (length > 0 && line[length - 1] == '\n') line[--length] = '\0';
+        if (disk_count + 1 >= DISK_LIST_ENTRIES || length > DISK_NAME_MAX) reject_disk_list(file);
+        ++disk_count;
+        std::memcpy(disk_list[disk_count], line, length + 1);
+    }
+    dos_fclose(file);
+    return disk_count;
+}
+
+void ask_panel_optimization() {
+    con_clear_screen();
+    con_printf("\n\n Do you have the PANEL OPTIMIZATION program?  (Y/N)");
+    int key;
+    do {
+        key = read_prompt_key(true);
+    } while (key != 'Y' && key != 'N');
+    if (key == 'N' && disk_count > 0) disk_list[disk_count][0] = '\0';
+    con_clear_screen();
+}
+
+int file_exists(const char* directory, const char* name) {
+    char path[PATH_SIZE];
+    const char* separator = (name[0] != '\0' && name[1] == ':') ? "" : "\\";
+    int length = std::snprintf(path, sizeof path, "%s%s%s", directory, separator, name);
+    if (length < 0 || length >= static_cast<int>(sizeof path)) return 0;
+    int handle = dos_open(path, dos::OPEN_READ);
+    if (handle < 0) return 0;
+    dos_close(handle);
+    return 1;
+}
+
+int16_t disk_kind_of(const char* key_file) {
+    if (std::strcmp(key_file, "GRAIN1.BIT") == 0) return DISK_KIND_GRAPHICS;
+    if (std::strcmp(key_file, "C2IR.VEC") == 0) return DISK_KIND_OBJECTS;
+    return DISK_KIND_PLAIN;
+}

@@ -1,0 +1,137 @@
+#include "installer/services/file_copy.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "installer/services/disk_list.h"
+#include "installer/services/install_globals.h"
+#include "platform/con_io.h"
+#include "platform/dos_calls.h"
+
+namespace {
+
+constexpr int PATH_SIZE = 80;
+constexpr int NAME_SIZE = 13;
+
+// The control files of a distribution disk, never copied.
+constexpr const char* DISK_CONTROL_FILES[] = {"DISKLIST", "EURO.)))", "FRAME.)))"};
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+// The part of a path after its last drive colon or backslash.
+const char* file_name_of(const char* path) {
+    const char* name = path;
+    for (const char* p = path; *p != '\0'; ++p)
+        if (*p == ':' || is_separator(*p)) name = p + 1;
+    return name;
+}
+
+// directory, a backslash unless it is empty or ends with one, then name.
+// False when the path does not fit.
+bool join_path(char* path, const char* directory, const char* name) {
+    size_t length = std::strlen(directory);
+    const char* separator = (length > 0 && !is_separator(directory[length - 1])) ? "\\" : "";
+    int written = std::snprintf(path, PATH_SIZE, "%s%s%s", directory, separator, name);
+    return written >= 0 && written < PATH_SIZE;
+}
+
+[[noreturn]] void fail(const char* message, int status) {
+    con_printf("%s", message);
+    con_exit(status);
+}
+
+// A failure after the temporary file was made: it goes, the target stays.
+[[noreturn]] void fail_discarding(int temp, const char* temp_path, const char* message) {
+    dos_close(temp);
+    dos_remove(temp_path);
+    fail(message, 11);
+}
+
+const char READ_FAILED[] = "\n\aError reading from file (DISK MAY BE BAD)\n\n";
+const char WRITE_FAILED[] = "\n\aError writing to file (DISK MAYBE FULL)\n\n";
+const char CLOSE_FAILED[] = "\n\aError closing temporary file (DISK MAYBE FULL)\n\n";
+
+bool is_control_file(const char* name) {
+    for (const char* control : DISK_CONTROL_FILES)
+        if (std::strcmp(name, control) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+void copy_file(const char* source_path, const char* target_dir) {
+    con_printf("\ncopying %s to %s", source_path, target_dir);
+
+    const char* name = file_name_of(source_path);
+    char final_path[PATH_SIZE];
+    char temp_path[PATH_SIZE];
+    bool paths_fit =
+        join_path(final_path, target_dir, name) && join_path(temp_path, target_dir, COPY_TEMP_NAME);
+
+    int source = dos_open(source_path, dos::OPEN_READ);
+    if (source < 0) {
+        con_printf("\n\aERROR! Unable to Open file %s \n\n", source_path);
+        con_exit(9);
+    }
+    dos::FileTime time{};
+    if (dos_get_file_time(source, &time) < 0) {
+        dos_close(source);
+        fail(READ_FAILED, 11);
+    }
+
+    int temp = paths_fit ? dos_create(temp_path) : -1;
+    if (temp < 0) {
+        dos_close(source);
+        fail("\n\aERROR! Unable to Create temporary file\n\n", 10);
+    }
+
+    for (;;) {
+        long got = dos_read(source, copy_buffer, COPY_CHUNK);
+        if (got == 0) break;
+        if (got < 0) {
+            dos_close(source);
+            fail_discarding(temp, temp_path, READ_FAILED);
+        }
+        long put = dos_write(temp, copy_buffer, static_cast<unsigned long>(got));
+        if (put != got) {
+            dos_close(source);
+            fail_discarding(temp, temp_path, WRITE_FAILED);
+        }
+    }
+    dos_close(source);
+
+    // The time is set on the open file, so that nothing written after it
+    // can change it again.
+    if (dos_set_file_time(temp, time) < 0) fail_discarding(temp, temp_path, WRITE_FAILED);
+    // With the verify flag on, the new contents reach stable storage before
+    // they take the final name.
+    if (g_platform->dos->verify() && dos_commit(temp) < 0) {
+        dos_close(temp);
+        fail(CLOSE_FAILED, 12);
+    }
+    if (dos_close(temp) < 0) fail(CLOSE_FAILED, 12);
+
+    // The rename replaces an old file of the final name in one step: until
+    // then the old file stays whole.
+    if (dos_rename(temp_path, final_path) < 0) fail("\n\aError renaming temporary file\n\n", 13);
+}
+
+int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_new) {
+    char search[PATH_SIZE];
+    std::snprintf(search, sizeof search, "%s%s", source_drive, pattern);
+    int16_t count = 0;
+    dos::FindBlock block{};
+    for (int found = dos_find_first(search, dos::ATTR_ALL, &block); found >= 0;
+         found = dos_find_next(&block)) {
+        if (block.attribute & dos::ATTR_DIRECTORY) continue;
+        char name[NAME_SIZE];
+        std::memcpy(name, block.name, NAME_SIZE);
+        name[NAME_SIZE - 1] = '\0';
+        if (is_control_file(name)) continue;
+        char source_path[PATH_SIZE];
+        std::snprintf(source_path, sizeof source_path, "%s%s", source_drive, name);
+        if (!only_new || !file_exists(target_dir, name)) copy_file(source_path, target_dir);
+        ++count;
+    }
+    return count;
+}

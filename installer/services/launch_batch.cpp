@@ -1,0 +1,48 @@
+#include "installer/services/launch_batch.h"
+
+#include <cstdio>
+
+#include "installer/services/prompts.h"
+#include "platform/con_io.h"
+#include "platform/dos_calls.h"
+#include "platform/dos_stdio.h"
+
+namespace {
+
+constexpr int QUESTION_SIZE = 160;
+
+bool path_exists(const char* path) {
+    int handle = dos_open(path, dos::OPEN_READ);
+    if (handle < 0) return false;
+    dos_close(handle);
+    return true;
+}
+
+[[noreturn]] void unable_to_create(const char* batch_name) {
+    con_printf("\nUnable to create %s\n", batch_name);
+    con_exit(14);
+}
+
+}  // namespace
+
+void write_launch_batch(const char* batch_name, const char* mouse_line, const char* target_dir) {
+    dos_mkdir(target_dir);
+    if (path_exists(batch_name)) {
+        char question[QUESTION_SIZE];
+        std::snprintf(question, sizeof question,
+                      "A batch file with the name %s exists already.\nDo you wish to overwrite it?",
+                      batch_name);
+        if (ask_no_yes(question) == 0) return;
+    }
+
+    DosFile* file = dos_fopen(batch_name, "w");
+    if (file == nullptr) unable_to_create(batch_name);
+    int written = dos_fprintf(file, "CD \\\n%s\nCD %s\nLT\nCD \\\n", mouse_line, target_dir);
+    bool write_failed = written < 0 || dos_ferror(file);
+    if (dos_fclose(file) != 0 || write_failed) {
+        // A cut-off batch file would start something else than the
+        // program; it goes, and the installation stops before it copies.
+        dos_remove(batch_name);
+        unable_to_create(batch_name);
+    }
+}

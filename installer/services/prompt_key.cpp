@@ -1,0 +1,13 @@
+#include "installer/services/prompt_key.h"
+
+#include "platform/con_io.h"
+
+int read_prompt_key(bool fold) {
+    int key = con_getch();
+    if (key == 0) {
+        con_getch();  // the scan code of an extended key
+        return 0;
+    }
+    if (fold && key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+    return key;
+}
