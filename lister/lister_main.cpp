@@ -13,7 +13,6 @@
 namespace {
 
 constexpr int EXIT_REPORT_FAILED = 255;
-constexpr int KEY_ESC = 27;
 
 const char REPORT_NAME[] = "DRAVELIN.TXT";
 
