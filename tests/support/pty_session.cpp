@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -358,8 +359,15 @@ bool PtySession::launch(const std::function<void()>& run_child) {
     struct winsize size = {};
     size.ws_row = 25;
     size.ws_col = 80;
+    // The terminal's modes are read before the program can change them.
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
+    tcgetattr(slave_, &initial_modes_);
     std::fflush(nullptr);
-    pid_t leader = forkpty(&master_, nullptr, nullptr, &size);
+    pid_t leader = fork();
     if (leader < 0) {
         close(report[0]);
         close(report[1]);
@@ -369,6 +377,8 @@ bool PtySession::launch(const std::function<void()>& run_child) {
         // The session leader plays the shell: the program gets its own
         // process group in the terminal's foreground, so job control works.
         close(report[0]);
+        close(master_);
+        if (login_tty(slave_) != 0) _exit(126);
         int go[2];
         if (pipe(go) != 0) _exit(126);
         pid_t program = fork();
@@ -413,8 +423,7 @@ bool PtySession::launch(const std::function<void()>& run_child) {
         read(report[0], &program, sizeof program) == sizeof program)
         program_pid_ = program;
     close(report[0]);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (slave_ >= 0) tcgetattr(slave_, &initial_modes_);
+    fcntl(slave_, F_SETFD, FD_CLOEXEC);
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     return program_pid_ > 0;
