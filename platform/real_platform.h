@@ -1,0 +1,11 @@
+// The program's real platform: host directories as drives, the process's
+// terminal (or pipes) as the console, the terminal's mouse, an arena heap
+// and the host itself. Set up once at the start of main.
+#pragma once
+
+// Builds the backends (they live until the program ends) and points
+// g_platform at them. When the drive mapping has a problem, prints its one
+// line on standard error and ends with status 1 before anything else.
+// installer: a read after the end of standard input ends the program
+// (installer) or gives Esc (lister).
+void start_real_platform(bool installer);
