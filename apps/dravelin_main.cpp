@@ -1,1 +1,9 @@
-int main() { return 0; }
+// DRAVELIN: lists the names stored in the product's catalog files.
+#include "lister/lister_main.h"
+#include "platform/con_io.h"
+#include "platform/real_platform.h"
+
+int main(int argc, char** argv) {
+    start_real_platform(false);
+    con_exit(lister_main(argc, argv));
+}
