@@ -1,0 +1,109 @@
+// The viewer on a real pseudo-terminal: the bytes one Down step writes
+// against a full redraw (Home, and the repaint after a stop), and the
+// processor time DRAVELIN uses while it waits for a key.
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_session.h"
+
+namespace {
+
+constexpr int CATALOG_FILES = 300;
+constexpr int STEPS = 20;
+constexpr int WAIT_SECONDS = 3;
+
+std::string name_file(const std::string& short_name, const std::string& long_name) {
+    std::string bytes("\x55\xff", 2);
+    std::string short_field = short_name;
+    short_field.resize(15, '\0');
+    std::string long_field = long_name;
+    long_field.resize(41, '\0');
+    return bytes + short_field + long_field;
+}
+
+bool make_run_directory(const std::string& dir) {
+    std::ofstream(dir + "/PMATRIAL.DAT", std::ios::binary) << name_file("MATERIAL", "Materials");
+    for (int i = 0; i < CATALOG_FILES; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "PD%04d.DAT", i);
+        std::ofstream file(dir + "/" + name, std::ios::binary);
+        file << name_file(std::string(name, 6), "Door style " + std::to_string(i) + " in oak");
+        if (!file) return false;
+    }
+    return true;
+}
+
+// Sends the bytes and counts what the program writes in answer.
+size_t bytes_for(ptytest::PtySession* session, const std::string& keys) {
+    session->read_for(50, 50);
+    session->clear_output();
+    session->send(keys);
+    session->read_for(1000, 150);
+    return session->output().size();
+}
+
+}  // namespace
+
+int main() {
+    char pattern[] = "/tmp/bench_viewer_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return 1;
+    std::string dir = pattern;
+    if (!make_run_directory(dir)) return 1;
+    std::vector<std::string> env = {"DOS_DRIVE_C=" + dir, "TERM=xterm-256color",
+                                    "LANG=C.UTF-8",       "LC_ALL=C.UTF-8",
+                                    "HOME=" + dir,        "PATH=/usr/bin:/bin"};
+    ptytest::PtySession session;
+    if (!session.start(DRAVELIN_PATH, {}, env, dir) ||
+        !session.wait_for_text("Use Arrows to move", 20000)) {
+        std::printf("DRAVELIN did not show its viewer\n%s", session.screen().dump().c_str());
+        return 1;
+    }
+
+    size_t down_total = 0;
+    size_t down_most = 0;
+    for (int i = 0; i < STEPS; ++i) {
+        size_t bytes = bytes_for(&session, "\x1b[B");
+        down_total += bytes;
+        if (bytes > down_most) down_most = bytes;
+    }
+    size_t home = bytes_for(&session, "\x1b[H");
+    session.signal(SIGTSTP);
+    session.wait_stopped(5000);
+    session.read_for(100, 50);
+    session.clear_output();
+    session.signal(SIGCONT);
+    session.read_for(1000, 200);
+    size_t repaint = session.output().size();
+
+    double down_mean = static_cast<double>(down_total) / STEPS;
+    std::printf(
+        "bytes written: one Down step %.1f (most %zu), full redraw by Home %zu, "
+        "repaint after a stop %zu\n",
+        down_mean, down_most, home, repaint);
+    std::printf("ratio Down / Home redraw: %.3f  (target: Down at most 200 bytes)\n",
+                down_mean / static_cast<double>(home ? home : 1));
+
+    long ticks_per_second = sysconf(_SC_CLK_TCK);
+    long before = session.cpu_ticks();
+    session.read_for(WAIT_SECONDS * 1000, WAIT_SECONDS * 1000);
+    long after = session.cpu_ticks();
+    double percent = 100.0 * static_cast<double>(after - before) /
+                     static_cast<double>(ticks_per_second * WAIT_SECONDS);
+    std::printf(
+        "processor time while waiting %d s for a key: %ld ticks of 1/%ld s = %.2f %% of a "
+        "core (target: under 1 %%)\n",
+        WAIT_SECONDS, after - before, ticks_per_second, percent);
+
+    session.send("\x1b");
+    int status = session.wait_exit(5000);
+    std::string command = "rm -rf '" + dir + "'";
+    int ignored = std::system(command.c_str());
+    (void)ignored;
+    return status == 0 ? 0 : 1;
+}
