@@ -176,6 +176,9 @@ void TerminalConsole::signal_retake() {
 }
 
 void TerminalConsole::restore_terminal() {
+    // The terminal's cursor goes where the program's is, so what follows
+    // (the shell's prompt) comes after the program's last text.
+    if (output_tty_ && screen_mode_) sync_cursor();
     flush();
     signal_restore();
     raw_on_ = 0;
@@ -184,6 +187,7 @@ void TerminalConsole::restore_terminal() {
 }
 
 void TerminalConsole::suspend() {
+    if (output_tty_ && screen_mode_) sync_cursor();
     flush();
     signal_restore();
     raw_on_ = 0;
@@ -573,11 +577,12 @@ void TerminalConsole::wait_input(int timeout_ms) {
     }
 }
 
-void TerminalConsole::pump_input() {
+void TerminalConsole::pump_input(int wait_ms) {
+    flush();
     service_signals();
     for (int round = 0; round < 8; ++round) {
         struct pollfd input = {input_fd_, POLLIN, 0};
-        if (input_ended_ || poll(&input, 1, 0) <= 0) break;
+        if (input_ended_ || poll(&input, 1, round == 0 ? wait_ms : 0) <= 0) break;
         if (term::decoder_key_room(&decoder_) <= term::DECODER_EXTRA_KEYS) break;
         read_available();
     }

@@ -74,9 +74,9 @@ class TerminalConsole : public ConsoleApi {
     void set_mouse_sink(MouseReportSink* sink) { mouse_sink_ = sink; }
     void set_mouse_reporting(bool on);
     bool mouse_reporting() const { return mouse_on_ != 0; }
-    // Reads what the input holds without waiting (keys are queued, mouse
-    // reports go to the sink).
-    void pump_input();
+    // Reads what the input holds (keys are queued, mouse reports go to the
+    // sink), waiting up to wait_ms for something to come.
+    void pump_input(int wait_ms = 0);
 
     // Paints the whole screen again from the shadow cells.
     void redraw();

@@ -28,6 +28,8 @@ uint16_t button_bit(int button) {
     }
 }
 
+constexpr int HELD_BUTTON_WAIT_MS = 10;
+
 int clamp_motion(int value) { return std::clamp(value, -32768, 32767); }
 
 uint16_t word(int value) { return static_cast<uint16_t>(value & 0xFFFF); }
@@ -125,8 +127,11 @@ MouseRegisters TerminalMouse::call(uint16_t function, uint16_t b, uint16_t c, ui
     if (console_ != nullptr) {
         if (function == 0) console_->set_mouse_reporting(true);
         // get_key polls the keyboard first; take in what the terminal sent
-        // since, so that the motion is seen.
-        if (function == 3 || function == 11) console_->pump_input();
+        // since, so that the motion is seen. While a button is held the
+        // caller waits for its release by asking again and again: wait a
+        // little for the report instead of spinning.
+        if (function == 3 || function == 11)
+            console_->pump_input(function == 3 && state_.buttons != 0 ? HELD_BUTTON_WAIT_MS : 0);
     }
     return mouse_state_call(&state_, function, b, c, d);
 }
