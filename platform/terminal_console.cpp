@@ -68,16 +68,22 @@ void on_fatal_signal(int signal_number) {
 
 void on_stop_signal(int) {
     int saved_errno = errno;
-    if (signal_console != nullptr) signal_console->signal_restore();
+    if (signal_console != nullptr) signal_console->signal_stop();
     signal(SIGTSTP, SIG_DFL);
     sigset_t unblock;
     sigemptyset(&unblock);
     sigaddset(&unblock, SIGTSTP);
     sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
     raise(SIGTSTP);
-    // Continued: SIGCONT's handler has taken the terminal back.
+    // Continued (SIGCONT's handler has taken the terminal back), or not
+    // stopped at all: an orphaned process group ignores the stop.
+    if (signal_console != nullptr && signal_console->signal_stopped()) {
+        signal_console->signal_retake();
+        redraw_pending = 1;
+    }
     struct sigaction again = {};
     again.sa_handler = on_stop_signal;
+    again.sa_flags = SA_RESTART;
     sigemptyset(&again.sa_mask);
     sigaction(SIGTSTP, &again, nullptr);
     errno = saved_errno;
@@ -102,6 +108,7 @@ void catch_signal(int signal_number, void (*handler)(int)) {
     if (old_action.sa_handler == SIG_IGN) return;
     struct sigaction action = {};
     action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;  // a poll() still wakes up
     sigemptyset(&action.sa_mask);
     sigaction(signal_number, &action, nullptr);
 }
@@ -130,6 +137,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
         install_signal_handlers();
     }
     take_terminal();
+    active_ = 1;
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -162,6 +170,11 @@ void TerminalConsole::take_terminal() {
     given_back_ = 0;
 }
 
+void TerminalConsole::signal_stop() {
+    signal_restore();
+    stopped_ = 1;
+}
+
 void TerminalConsole::signal_restore() {
     if (output_tty_) {
         if (mouse_on_) write_all(output_fd_, MOUSE_OFF, sizeof MOUSE_OFF - 1);
@@ -171,11 +184,13 @@ void TerminalConsole::signal_restore() {
 }
 
 void TerminalConsole::signal_retake() {
-    if (given_back_) return;
+    if (!active_ || given_back_) return;
+    stopped_ = 0;
     take_terminal();
 }
 
 void TerminalConsole::restore_terminal() {
+    active_ = 0;
     // The terminal's cursor goes where the program's is, so what follows
     // (the shell's prompt) comes after the program's last text.
     if (output_tty_ && screen_mode_) sync_cursor();

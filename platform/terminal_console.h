@@ -91,8 +91,10 @@ class TerminalConsole : public ConsoleApi {
     uint64_t bytes_written() const { return bytes_written_; }
 
     // Called from the signal handlers (async-signal-safe parts only).
-    void signal_restore();
-    void signal_retake();
+    void signal_restore();  // gives the modes back
+    void signal_stop();     // gives them back for a stop
+    bool signal_stopped() const { return stopped_ != 0; }
+    void signal_retake();  // takes the terminal again after a stop
 
   private:
     struct Cell {
@@ -171,6 +173,8 @@ class TerminalConsole : public ConsoleApi {
     volatile int mouse_on_ = 0;
     volatile int colours_changed_ = 0;
     volatile int given_back_ = 0;  // suspend() gave the terminal to a child
+    volatile int stopped_ = 0;     // given back for a stop
+    volatile int active_ = 0;      // taken for the program, not yet given back at its end
 };
 
 }  // namespace con
