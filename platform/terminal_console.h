@@ -77,6 +77,7 @@ class TerminalConsole : public ConsoleApi {
     // Reads what the input holds (keys are queued, mouse reports go to the
     // sink), waiting up to wait_ms for something to come.
     void pump_input(int wait_ms = 0);
+    bool input_ended() const { return input_ended_; }
 
     // Paints the whole screen again from the shadow cells.
     void redraw();

@@ -132,6 +132,8 @@ MouseRegisters TerminalMouse::call(uint16_t function, uint16_t b, uint16_t c, ui
         // little for the report instead of spinning.
         if (function == 3 || function == 11)
             console_->pump_input(function == 3 && state_.buttons != 0 ? HELD_BUTTON_WAIT_MS : 0);
+        // No release can come once the terminal is gone.
+        if (console_->input_ended()) state_.buttons = 0;
     }
     return mouse_state_call(&state_, function, b, c, d);
 }

@@ -295,6 +295,20 @@ TEST_F(TerminalOnPty, MouseReportsGoToTheDriverAndKeysAreKept) {
     EXPECT_FALSE(screen.mouse_reporting());
 }
 
+TEST_F(TerminalOnPty, HeldButtonIsReleasedWhenTheTerminalHangsUp) {
+    mouse->call(0, 0, 0, 0);
+    type("\x1b[<0;5;5M");
+    for (int tries = 0; tries < 100 && mouse->call(3, 0, 0, 0).bx == 0; ++tries) usleep(2000);
+    ASSERT_EQ(mouse->call(3, 0, 0, 0).bx, 1);
+    close(master_);  // the terminal goes away: no release report will come
+    master_ = -1;
+    int buttons = 1;
+    for (int tries = 0; tries < 50 && buttons != 0; ++tries) buttons = mouse->call(3, 0, 0, 0).bx;
+    EXPECT_EQ(buttons, 0);
+    EXPECT_TRUE(console->key_waiting());
+    EXPECT_EQ(console->read_key(), con::KEY_INPUT_ENDED);
+}
+
 TEST_F(TerminalOnPty, SuspendGivesTheTerminalBackForAChild) {
     mouse->call(0, 0, 0, 0);
     console->suspend();
