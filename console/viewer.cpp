@@ -149,6 +149,7 @@ int build_index(Viewer* viewer) {
     if (end_of_file) viewer->scrollable = 0;
     viewer->line_count = VIEW_ROWS;
     if (!end_of_file) index_remaining_lines(viewer->text, viewer->index, &viewer->line_count);
+    dos_fflush(viewer->index);
     return 0;
 }
 
