@@ -1,0 +1,37 @@
+// DOS 8.3 names: which names are valid, their upper-case form, and the
+// wildcard match of directory searches.
+#pragma once
+
+#include <cstddef>
+
+namespace dos {
+
+// Size of a name buffer: 8 + dot + 3 + terminator.
+constexpr int NAME_SIZE = 13;
+
+// The DOS upper case of a byte (only a-z change).
+inline char upper_char(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+
+// A byte allowed in a DOS name: letters, digits, 0x80-0xFF, the backquote and
+// ! # $ % & ' ( ) - @ ^ _ { } ~.
+bool name_char_valid(unsigned char c);
+
+// 1 to 8 name characters, optionally a dot and 1 to 3 more (either case).
+bool name_valid(const char* name, size_t length);
+bool name_valid(const char* name);
+
+// Copies name into out (out_size bytes, always terminated) in upper case;
+// false when it does not fit.
+bool upper_name(const char* name, size_t length, char* out, size_t out_size);
+
+// A search pattern: a name whose characters may also be '*' and '?'.
+bool pattern_valid(const char* pattern);
+
+// The wildcard match of directory searches. The pattern is split at its
+// last dot into a name pattern (8 places) and an extension pattern (3
+// places); without a dot the extension pattern is "*". In each part '*'
+// matches the rest of the part and '?' one character, or nothing at the end
+// of the part. Letters match in either case.
+bool wildcard_match(const char* pattern, const char* name);
+
+}  // namespace dos

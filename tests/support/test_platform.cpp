@@ -1,0 +1,303 @@
+#include "tests/support/test_platform.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void remove_tree(const std::string& path) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0) return;
+    if (S_ISDIR(st.st_mode)) {
+        ::chmod(path.c_str(), 0700);  // a test may have taken the rights away
+        if (DIR* dir = ::opendir(path.c_str())) {
+            std::vector<std::string> names;
+            while (struct dirent* entry = ::readdir(dir)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.emplace_back(entry->d_name);
+            }
+            ::closedir(dir);
+            for (const std::string& name : names) remove_tree(path + "/" + name);
+        }
+        ::rmdir(path.c_str());
+    } else {
+        ::unlink(path.c_str());
+    }
+}
+
+std::string env_name(char letter) {
+    std::string name = "DOS_DRIVE_X";
+    name[10] = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    return name;
+}
+
+long long now_ms() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+TestPlatform::TestPlatform() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/dos_test_XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) != nullptr) {
+        char resolved[4096];
+        root = ::realpath(buffer.data(), resolved) ? resolved : buffer.data();
+    }
+    platform.console = &console;
+    platform.host = &host;
+    scope_ = std::make_unique<ScopedPlatform>(&platform);
+    rebuild();
+}
+
+TestPlatform::~TestPlatform() {
+    scope_.reset();
+    drives_.reset();
+    if (!root.empty()) remove_tree(root);
+}
+
+std::string TestPlatform::map_drive(char letter) {
+    char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    std::string path = root + "/drive_" + std::string(1, upper);
+    make_host_dir(path);
+    map_drive_to(upper, path);
+    return path;
+}
+
+std::vector<std::string> TestPlatform::map_changer(char letter, int disks) {
+    char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    std::vector<std::string> paths;
+    std::string value;
+    for (int k = 1; k <= disks; ++k) {
+        std::string path = root + "/drive_" + std::string(1, upper) + "/disk" + std::to_string(k);
+        make_host_dir(path);
+        paths.push_back(path);
+        if (!value.empty()) value += ":";
+        value += path;
+    }
+    map_drive_to(upper, value);
+    return paths;
+}
+
+void TestPlatform::map_drive_to(char letter, const std::string& value) {
+    host.set_env(env_name(letter), value);
+    char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    if (upper == 'C' || first_mapped_.empty()) {
+        size_t colon = value.find(':');
+        first_mapped_ = colon == std::string::npos ? value : value.substr(0, colon);
+    }
+    rebuild();
+}
+
+void TestPlatform::unmap_drive(char letter) {
+    host.unset_env(env_name(letter));
+    rebuild();
+}
+
+void TestPlatform::set_host_cwd(const std::string& host_directory) {
+    host_cwd_ = host_directory;
+    rebuild();
+}
+
+bool TestPlatform::rebuild() {
+    platform.dos = nullptr;
+    drives_.reset();
+    problem_.clear();
+    std::string cwd = !host_cwd_.empty()       ? host_cwd_
+                      : !first_mapped_.empty() ? first_mapped_
+                                               : root;
+    host::FakeHost* env = &host;
+    drives_ = dos::HostDrives::create([env](const char* name) { return env->get_env(name); },
+                                      cwd.c_str(), &problem_);
+    platform.dos = drives_.get();
+    return drives_ != nullptr;
+}
+
+bool write_file(const std::string& host_path, const std::string& bytes) {
+    size_t slash = host_path.rfind('/');
+    if (slash != std::string::npos && slash > 0) make_host_dir(host_path.substr(0, slash));
+    int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<size_t>(put);
+    }
+    bool ok = ::close(fd) == 0 && done == bytes.size();
+    if (g_platform != nullptr && g_platform->dos != nullptr) g_platform->dos->drop_caches();
+    return ok;
+}
+
+std::string read_file(const std::string& host_path) {
+    std::string bytes;
+    int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    char buffer[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+bool host_exists(const std::string& host_path) {
+    struct stat st;
+    return ::lstat(host_path.c_str(), &st) == 0;
+}
+
+bool make_host_dir(const std::string& host_path) {
+    for (size_t at = 1; at <= host_path.size(); ++at) {
+        if (at == host_path.size() || host_path[at] == '/') {
+            std::string part = host_path.substr(0, at);
+            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
+        }
+    }
+    struct stat st;
+    return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+CapturedRun run_program_capture(const std::string& exe, const std::vector<std::string>& args,
+                                const std::vector<std::string>& env, const std::string& stdin_bytes,
+                                const std::string& cwd, int timeout_seconds) {
+    CapturedRun run;
+    int in_pipe[2], out_pipe[2], err_pipe[2];
+    if (::pipe2(in_pipe, O_CLOEXEC) != 0) return run;
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0) {
+        ::close(in_pipe[0]);
+        ::close(in_pipe[1]);
+        return run;
+    }
+    if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
+        for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) ::close(fd);
+        return run;
+    }
+
+    std::vector<std::string> argv_text;
+    argv_text.push_back(exe);
+    for (const std::string& a : args) argv_text.push_back(a);
+    std::vector<char*> argv;
+    for (std::string& a : argv_text) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = env;
+    std::vector<char*> envp;
+    for (std::string& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::dup2(in_pipe[0], 0);
+        ::dup2(out_pipe[1], 1);
+        ::dup2(err_pipe[1], 2);
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0) _exit(126);
+        ::signal(SIGPIPE, SIG_DFL);
+        ::execve(exe.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
+    ::close(in_pipe[0]);
+    ::close(out_pipe[1]);
+    ::close(err_pipe[1]);
+    if (pid < 0) {
+        for (int fd : {in_pipe[1], out_pipe[0], err_pipe[0]}) ::close(fd);
+        return run;
+    }
+
+    struct sigaction ignore {
+    }, saved{};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &saved);
+    ::fcntl(in_pipe[1], F_SETFL, O_NONBLOCK);
+    int in_fd = in_pipe[1], out_fd = out_pipe[0], err_fd = err_pipe[0];
+    size_t written = 0;
+    if (stdin_bytes.empty()) {
+        ::close(in_fd);
+        in_fd = -1;
+    }
+    long long deadline = now_ms() + static_cast<long long>(timeout_seconds) * 1000;
+    while (out_fd >= 0 || err_fd >= 0) {
+        long long left = deadline - now_ms();
+        if (left <= 0) {
+            run.timed_out = true;
+            ::kill(-pid, SIGKILL);
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        pollfd fds[3];
+        int count = 0;
+        if (out_fd >= 0) fds[count++] = {out_fd, POLLIN, 0};
+        if (err_fd >= 0) fds[count++] = {err_fd, POLLIN, 0};
+        if (in_fd >= 0) fds[count++] = {in_fd, POLLOUT, 0};
+        int ready = ::poll(fds, static_cast<nfds_t>(count), static_cast<int>(left));
+        if (ready < 0 && errno != EINTR) break;
+        for (int i = 0; i < count && ready > 0; ++i) {
+            if (fds[i].revents == 0) continue;
+            if (fds[i].fd == in_fd) {
+                ssize_t put =
+                    ::write(in_fd, stdin_bytes.data() + written, stdin_bytes.size() - written);
+                if (put > 0) written += static_cast<size_t>(put);
+                if ((put < 0 && errno != EAGAIN) || written == stdin_bytes.size()) {
+                    ::close(in_fd);
+                    in_fd = -1;
+                }
+                continue;
+            }
+            char buffer[65536];
+            ssize_t got = ::read(fds[i].fd, buffer, sizeof buffer);
+            std::string& sink = fds[i].fd == out_fd ? run.out : run.err;
+            if (got > 0) {
+                sink.append(buffer, static_cast<size_t>(got));
+            } else if (got == 0 || errno != EINTR) {
+                if (fds[i].fd == out_fd) {
+                    ::close(out_fd);
+                    out_fd = -1;
+                } else {
+                    ::close(err_fd);
+                    err_fd = -1;
+                }
+            }
+        }
+    }
+    for (int fd : {in_fd, out_fd, err_fd})
+        if (fd >= 0) ::close(fd);
+    int status = 0;
+    if (!run.timed_out) {
+        // The output is closed; the program may still be on its way out.
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (now_ms() > deadline) {
+                run.timed_out = true;
+                ::kill(-pid, SIGKILL);
+                ::kill(pid, SIGKILL);
+                break;
+            }
+            struct timespec pause = {0, 2000000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    if (run.timed_out) ::waitpid(pid, &status, 0);
+    ::sigaction(SIGPIPE, &saved, nullptr);
+    if (WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run.status = 128 + WTERMSIG(status);
+    return run;
+}
