@@ -1,0 +1,253 @@
+// End-to-end runs of the built installer on the bundled sample distribution:
+// every edition from a drive with a changer, keys piped in, ending in the
+// expected tree on the target drive; an update run over an installation;
+// the end of the keys; the source drive from the program's own path.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/sample_distribution.h"
+#include "tests/support/test_platform.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char FINISHED[] = "\n\nFinished... PLEASE READ THE MANUAL\n";
+
+std::string comspec() {
+    return (fs::path(__FILE__).parent_path().parent_path() / "support" / "comspec.sh").string();
+}
+
+class InstallSample : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() /
+                ("install_sample." + std::to_string(getpid()) + "." +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root_);
+        target_ = (root_ / "c").string();
+        fs::create_directories(target_);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    void build(const sample::Distribution& distribution) {
+        std::string error;
+        ASSERT_TRUE(sample::build_sample_distribution((root_ / "dist").string(), distribution,
+                                                      &disks_, &error))
+            << error;
+    }
+
+    CapturedRun install(const std::string& keys, bool with_mouse_disk = true,
+                        const std::string& program = INSTALL_PATH) {
+        std::vector<std::string> env = {
+            "DOS_DRIVE_C=" + target_,
+            "DOS_DRIVE_A=" + sample::changer_drive(disks_, with_mouse_disk),
+            "COMSPEC=" + comspec(),
+            "PATH=/usr/bin:/bin",
+        };
+        env.insert(env.end(), extra_env_.begin(), extra_env_.end());
+        return run_program_capture(program, {}, env, keys, target_, 120);
+    }
+
+    std::string target(const std::string& path) { return read_file(target_ + "/" + path); }
+    bool in_target(const std::string& path) { return host_exists(target_ + "/" + path); }
+
+    fs::path root_;
+    std::string target_;
+    sample::DiskSet disks_;
+    std::vector<std::string> extra_env_;
+};
+
+std::string launch_batch(const std::string& mouse_line, const std::string& dir) {
+    return "CD \\\r\n" + mouse_line + "\r\nCD \\" + dir + "\r\nLT\r\nCD \\\r\n";
+}
+
+// The files every edition leaves in its new directory, whatever the units.
+const char* const COMMON_FILES[] = {
+    "LT.EXE",
+    "LTD1.OVL",
+    "README.TXT",
+    "LT.DAT",
+    "LSYSTEM.DAT",
+    "LTD2.OVL",
+    "CROWN.MGR",
+    "OAKPLANK.FGR",
+    "DBLHUNG.WGR",
+    "FRENCH.DGR",
+    "GRAIN1.BIT",
+    "DOORS.PGR",
+    "PULLS.PGR",
+    "GRAPHICS.CFG",
+    "C2IR.VEC",
+    "LIBRARY/CATALOG.LIB",
+    "LIBRARY/DOORS.PGR",
+    "LIBRARY/PULLS.PGR",
+    "3DOBJECT/PULL1.AGH",
+    "3DOBJECT/CHAIR.APL",
+    "3DOBJECT/KNOB2.AGH",
+    "3DOBJECT/TABLE.APL",
+    // Put there by the disks' batch programs through the command processor.
+    "LIBRARY/3DOBJECT/CHAIR.APL",
+    "LIBRARY/3DOBJECT/TABLE.APL",
+};
+
+struct EditionCase {
+    const char* title;
+    sample::Distribution distribution;
+    const char* keys;
+    const char* directory;  // the new installation directory
+    bool metric;
+    bool panel;  // the panel optimization disk installed
+};
+
+TEST_F(InstallSample, EveryEditionInstallsIntoAnEmptyDrive) {
+    const EditionCase cases[] = {
+        {"design", {sample::Edition::DESIGN, 24}, "1 1Y0   ", "DESIGN", false, false},
+        {"all-frame", {sample::Edition::ALL, 8}, "Y1 1Y0    ", "FRAME", false, true},
+        {"all-euro, metric", {sample::Edition::ALL, 16}, "y1 1y1    ", "EURO", true, true},
+        {"all-both", {sample::Edition::ALL, 24}, "Y1 1KITCHEN\rY0    ", "KITCHEN", false, true},
+        {"qv-frame without the panel disk",
+         {sample::Edition::QV, 8},
+         "N1 1Y0   ",
+         "QVFRAME",
+         false,
+         false},
+        {"qv-euro", {sample::Edition::QV, 16}, "Y1 1Y0    ", "QVEURO", false, true},
+        {"qv-both, metric", {sample::Edition::QV, 24}, "Y1 1SHOP\rY1    ", "SHOP", true, true},
+    };
+    for (const EditionCase& one : cases) {
+        SCOPED_TRACE(one.title);
+        fs::remove_all(target_);
+        fs::create_directories(target_);
+        build(one.distribution);
+        CapturedRun result = install(one.keys);
+        ASSERT_EQ(result.status, 0) << result.out << result.err;
+        EXPECT_EQ(result.err, "");
+        ASSERT_GE(result.out.size(), sizeof FINISHED - 1);
+        EXPECT_EQ(result.out.substr(result.out.size() - (sizeof FINISHED - 1)), FINISHED);
+
+        const std::string dir = one.directory;
+        EXPECT_EQ(target(dir + ".BAT"), launch_batch("MOUSE.COM /1", dir));
+        EXPECT_EQ(target("MOUSE.COM"), "mouse driver\r\n");
+        for (const char* file : COMMON_FILES) EXPECT_TRUE(in_target(dir + "/" + file)) << file;
+        const char* key = sample::edition_key_file(one.distribution.edition);
+        EXPECT_TRUE(in_target(dir + "/" + key));
+        EXPECT_TRUE(in_target(dir + "/" + sample::edition_batch_program(one.distribution.edition)));
+        // The disk's own control files stay behind.
+        EXPECT_FALSE(in_target(dir + "/DISKLIST"));
+        EXPECT_FALSE(in_target(dir + "/FRAME.)))"));
+        EXPECT_FALSE(in_target(dir + "/EURO.)))"));
+        EXPECT_FALSE(in_target(dir + "/TEMP.$$$"));
+        EXPECT_EQ(in_target(dir + "/PANEL.EXE"), one.panel);
+
+        const std::string unit = one.metric ? "METRIC" : "INCH";
+        EXPECT_EQ(target(dir + "/DOORS.PGR"), unit + " door graphics\r\n");
+        EXPECT_EQ(target(dir + "/LIBRARY/CATALOG.LIB"), unit + " catalog\r\n");
+        bool design = one.distribution.edition == sample::Edition::DESIGN;
+        EXPECT_EQ(target(dir + "/LT.DAT"),
+                  (design ? std::string("design") : unit) + " parameters\r\n");
+        EXPECT_EQ(in_target(dir + "/LIBRARY/MANUFACT.DAT"), design);
+        EXPECT_EQ(in_target(dir + "/PMATRIAL.DAT"), !design);
+    }
+}
+
+TEST_F(InstallSample, SecondRunUpdatesTheInstallationAfterTheBackupWarning) {
+    build({sample::Edition::DESIGN, 24});
+    ASSERT_EQ(install("1 1Y0   ").status, 0);
+    write_file(target_ + "/DESIGN/LT.EXE", "old program");
+    write_file(target_ + "/DESIGN/LIBRARY/CATALOG.LIB", "the user's catalog");
+    write_file(target_ + "/DESIGN/LT.DAT", "the user's parameters");
+
+    // Update \DESIGN in inches; accept; proceed despite the warning; disks.
+    CapturedRun result = install("Y0Y1   ");
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("\nDo you want to update the \\DESIGN directory (Y/N)?Y\n"),
+              std::string::npos);
+    EXPECT_NE(result.out.find("1 existing DESIGN Quorvel subdirectory will be updated.\n"),
+              std::string::npos);
+    EXPECT_NE(result.out.find("***WARNING***"), std::string::npos);
+    EXPECT_EQ(result.out.find("mouse driver that"), std::string::npos);     // no mouse set-up
+    EXPECT_EQ(target("DESIGN/LT.EXE"), "Quorvel main program\r\n");         // root files replaced
+    EXPECT_EQ(target("DESIGN/LIBRARY/CATALOG.LIB"), "the user's catalog");  // kept
+    EXPECT_EQ(target("DESIGN/LT.DAT"), "the user's parameters");            // no parameter set
+}
+
+TEST_F(InstallSample, NoToTheBackupWarningCopiesNothing) {
+    build({sample::Edition::DESIGN, 24});
+    ASSERT_EQ(install("1 1Y0   ").status, 0);
+    write_file(target_ + "/DESIGN/LT.EXE", "old program");
+    CapturedRun result = install("Y0Y0");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out.find("Working..."), std::string::npos);
+    EXPECT_EQ(target("DESIGN/LT.EXE"), "old program");
+}
+
+TEST_F(InstallSample, KeysRunningOutEndWithStatusOne) {
+    build({sample::Edition::ALL, 8});
+    // The panel question, then nothing more.
+    CapturedRun result = install("Y");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "Keyboard input ended.\n");
+    EXPECT_FALSE(in_target("FRAME"));
+}
+
+TEST_F(InstallSample, MissingDiskIsAskedForAgain) {
+    build({sample::Edition::DESIGN, 24});
+    // Disk 3 left out of the changer: the prompt comes back after each try
+    // until the keys run out.
+    sample::DiskSet partial = disks_;
+    partial.disks.erase(partial.disks.begin() + 2);
+    disks_ = partial;
+    CapturedRun result = install("1 1Y0   ");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("\nThe wrong disk is in Drive A:\n"
+                              "\nPlease place DISK #3 in drive A: and press the space bar "),
+              std::string::npos);
+}
+
+TEST_F(InstallSample, SourceDriveIsTheDriveTheProgramIsStartedFrom) {
+    build({sample::Edition::DESIGN, 24});
+    // The installer and disk 1 in a directory mapped as B:; A: unmapped.
+    fs::path b = root_ / "b";
+    fs::create_directories(b);
+    fs::copy(disks_.disks[0], b, fs::copy_options::recursive);
+    fs::copy_file(INSTALL_PATH, b / "install");
+    fs::permissions(b / "install", fs::perms::owner_all);
+    std::vector<std::string> env = {"DOS_DRIVE_C=" + target_, "DOS_DRIVE_B=" + b.string(),
+                                    "PATH=/usr/bin:/bin"};
+    CapturedRun result = run_program_capture((b / "install").string(), {}, env, "", target_, 60);
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_NE(result.out.find("Please put the Original Mouse driver diskette in Drive B:"),
+              std::string::npos)
+        << result.out;
+}
+
+TEST_F(InstallSample, FloppyAsCurrentDriveIsRefused) {
+    build({sample::Edition::DESIGN, 24});
+    std::vector<std::string> env = {"DOS_DRIVE_C=" + target_, "DOS_DRIVE_A=" + disks_.disks[0],
+                                    "PATH=/usr/bin:/bin"};
+    CapturedRun result = run_program_capture(INSTALL_PATH, {}, env, "", disks_.disks[0], 60);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_NE(result.out.find("Quorvel requires a HARD DISK!!"), std::string::npos);
+}
+
+TEST_F(InstallSample, WithoutACommandProcessorTheRunGoesOn) {
+    build({sample::Edition::DESIGN, 24});
+    std::vector<std::string> env = {"DOS_DRIVE_C=" + target_,
+                                    "DOS_DRIVE_A=" + sample::changer_drive(disks_, true),
+                                    "PATH=/usr/bin:/bin"};
+    CapturedRun result = run_program_capture(INSTALL_PATH, {}, env, "1 1Y0   ", target_, 120);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_NE(result.out.find("\nBad command or file name\n"), std::string::npos);
+    EXPECT_TRUE(in_target("DESIGN/3DOBJECT/TABLE.APL"));
+    EXPECT_FALSE(in_target("DESIGN/LIBRARY/3DOBJECT"));
+}
+
+}  // namespace
