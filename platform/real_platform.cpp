@@ -10,17 +10,11 @@
 
 #include "platform/arena_heap.h"
 #include "platform/con_io.h"
+#include "platform/host_drives.h"
 #include "platform/platform.h"
+#include "platform/real_host.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_mouse.h"
-
-namespace dos {
-std::unique_ptr<DosApi> make_host_drives(const std::function<const char*(const char*)>& get_env,
-                                         const char* host_cwd, std::string* problem);
-}
-namespace host {
-std::unique_ptr<HostApi> make_real_host();
-}
 
 namespace {
 
