@@ -270,12 +270,12 @@ std::unique_ptr<HostDrives> HostDrives::create(
     }
     drives->current_drive_ = best_drive;
 
-    for (const Drive& drive : drives->drives_) {
-        for (const std::string& root : drive.disks) {
-            drives->root_paths_.insert(root);
+    for (int d = 0; d < DRIVE_COUNT; ++d) {
+        for (const std::string& root : drives->drives_[d].disks) {
+            drives->root_paths_.emplace(root, d);
             struct stat st;
             if (::stat(root.c_str(), &st) == 0) {
-                drives->root_ids_.emplace_back(st.st_dev, st.st_ino);
+                drives->root_ids_.push_back({st.st_dev, st.st_ino, d});
                 drives->root_inodes_.insert(st.st_ino);
             }
         }
@@ -290,18 +290,30 @@ std::unique_ptr<DosApi> make_host_drives(const std::function<const char*(const c
 
 // ---------------------------------------------------------------- listings
 
-bool HostDrives::invisible_root(int dir_fd, const std::string& child_path, const char* name,
-                                ino_t inode) const {
-    if (root_paths_.count(child_path) != 0) return true;
-    if (root_inodes_.count(inode) == 0) return false;
-    struct stat st;
-    if (::fstatat(dir_fd, name, &st, 0) != 0) return false;
-    for (const auto& id : root_ids_)
-        if (id.first == st.st_dev && id.second == st.st_ino) return true;
+std::string HostDrives::cache_key(int drive, const std::string& host_directory) {
+    std::string key(1, static_cast<char>('A' + drive));
+    key += host_directory;
+    return key;
+}
+
+bool HostDrives::other_root(int drive, const struct stat& st) const {
+    for (const RootId& id : root_ids_)
+        if (id.device == st.st_dev && id.inode == st.st_ino && id.drive != drive) return true;
     return false;
 }
 
-std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(const std::string& host_directory) {
+bool HostDrives::invisible_root(int drive, int dir_fd, const std::string& child_path,
+                                const char* name, ino_t inode) const {
+    auto path = root_paths_.find(child_path);
+    if (path != root_paths_.end() && path->second != drive) return true;
+    if (root_inodes_.count(inode) == 0) return false;
+    struct stat st;
+    if (::fstatat(dir_fd, name, &st, 0) != 0) return false;
+    return other_root(drive, st);
+}
+
+std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(int drive,
+                                                              const std::string& host_directory) {
     timespec before{};
     clock_gettime(CLOCK_REALTIME_COARSE, &before);
     int fd = ::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -334,16 +346,15 @@ std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(const std::string&
         if (entry->d_type == DT_REG) {
             directory = false;
         } else if (entry->d_type == DT_DIR) {
-            if (invisible_root(fd, join(host_directory, name), name, entry->d_ino)) continue;
+            if (invisible_root(drive, fd, join(host_directory, name), name, entry->d_ino)) continue;
             directory = true;
         } else if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat st;
             if (::fstatat(fd, name, &st, 0) != 0) continue;
             if (S_ISDIR(st.st_mode)) {
-                bool root = root_paths_.count(join(host_directory, name)) != 0;
-                for (const auto& id : root_ids_)
-                    if (id.first == st.st_dev && id.second == st.st_ino) root = true;
-                if (root) continue;
+                auto path = root_paths_.find(join(host_directory, name));
+                if ((path != root_paths_.end() && path->second != drive) || other_root(drive, st))
+                    continue;
                 directory = true;
             } else if (!S_ISREG(st.st_mode)) {
                 continue;
@@ -372,25 +383,27 @@ std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(const std::string&
     listing->entries.erase(last, listing->entries.end());
     listing->entries.shrink_to_fit();
 
-    auto old = cache_.find(host_directory);
+    auto old = cache_.find(cache_key(drive, host_directory));
     if (old != cache_.end()) {
         cached_entries_ -= old->second->entries.size();
         cache_.erase(old);
     }
     if (cached_entries_ + listing->entries.size() > MAX_CACHED_ENTRIES) drop_caches();
-    cache_[host_directory] = listing;
+    cache_[cache_key(drive, host_directory)] = listing;
     cached_entries_ += listing->entries.size();
     return listing;
 }
 
-std::shared_ptr<const HostDrives::Listing> HostDrives::listing(const std::string& host_directory) {
-    auto found = cache_.find(host_directory);
+std::shared_ptr<const HostDrives::Listing> HostDrives::listing(int drive,
+                                                               const std::string& host_directory) {
+    auto found = cache_.find(cache_key(drive, host_directory));
     if (found != cache_.end()) return found->second;
-    return read_listing(host_directory);
+    return read_listing(drive, host_directory);
 }
 
-bool HostDrives::lookup(const std::string& host_directory, const char* upper, Entry* out) {
-    std::shared_ptr<const Listing> current = listing(host_directory);
+bool HostDrives::lookup(int drive, const std::string& host_directory, const char* upper,
+                        Entry* out) {
+    std::shared_ptr<const Listing> current = listing(drive, host_directory);
     if (!current) return false;
     const Entry* entry = find_entry(*current, upper);
     if (entry == nullptr) {
@@ -403,7 +416,7 @@ bool HostDrives::lookup(const std::string& host_directory, const char* upper, En
                 ::stat(host_directory.c_str(), &st) != 0 || !same_time(st.st_mtim, current->stamp);
         }
         if (!stale) return false;
-        current = read_listing(host_directory);
+        current = read_listing(drive, host_directory);
         if (!current) return false;
         entry = find_entry(*current, upper);
         if (entry == nullptr) return false;
@@ -413,16 +426,16 @@ bool HostDrives::lookup(const std::string& host_directory, const char* upper, En
 }
 
 std::shared_ptr<HostDrives::Listing> HostDrives::writable_listing(
-    const std::string& host_directory) {
-    auto found = cache_.find(host_directory);
+    int drive, const std::string& host_directory) {
+    auto found = cache_.find(cache_key(drive, host_directory));
     if (found == cache_.end()) return nullptr;
     // A search still walks the old one: it keeps its copy.
     if (found->second.use_count() > 1) found->second = std::make_shared<Listing>(*found->second);
     return found->second;
 }
 
-void HostDrives::cache_insert(const std::string& host_directory, const Entry& entry) {
-    std::shared_ptr<Listing> target = writable_listing(host_directory);
+void HostDrives::cache_insert(int drive, const std::string& host_directory, const Entry& entry) {
+    std::shared_ptr<Listing> target = writable_listing(drive, host_directory);
     if (!target) return;
     auto at = std::lower_bound(target->entries.begin(), target->entries.end(), entry, entry_less);
     if (at != target->entries.end() && std::strcmp(at->dos_name, entry.dos_name) == 0) {
@@ -435,8 +448,8 @@ void HostDrives::cache_insert(const std::string& host_directory, const Entry& en
     if (::stat(host_directory.c_str(), &st) == 0) target->stamp = st.st_mtim;
 }
 
-void HostDrives::cache_erase(const std::string& host_directory, const char* upper) {
-    std::shared_ptr<Listing> target = writable_listing(host_directory);
+void HostDrives::cache_erase(int drive, const std::string& host_directory, const char* upper) {
+    std::shared_ptr<Listing> target = writable_listing(drive, host_directory);
     if (!target) return;
     auto at = std::lower_bound(
         target->entries.begin(), target->entries.end(), upper,
@@ -516,7 +529,7 @@ int HostDrives::resolve(const char* path, bool with_leaf, Resolved* out) {
             !upper_name(name.c_str(), name.size(), upper, sizeof upper))
             return ERR_PATH_NOT_FOUND;
         Entry entry;
-        if (!lookup(host, upper, &entry) || !entry.directory) return ERR_PATH_NOT_FOUND;
+        if (!lookup(drive, host, upper, &entry) || !entry.directory) return ERR_PATH_NOT_FOUND;
         names.push_back(entry.host_name);
         host = join(host, entry.host_name);
     }
@@ -556,7 +569,7 @@ bool HostDrives::try_other_disk(int drive, const char* upper) {
     for (size_t k = 0; k < d.disks.size(); ++k) {
         if (static_cast<int>(k) == d.disk) continue;
         Entry entry;
-        if (lookup(d.disks[k], upper, &entry)) {
+        if (lookup(drive, d.disks[k], upper, &entry)) {
             d.disk = static_cast<int>(k);
             d.current.clear();
             return true;
@@ -586,22 +599,23 @@ int HostDrives::open(const char* path, int mode) {
     if (where.leaf.empty()) return ERR_ACCESS_DENIED;  // a directory
     if (!where.leaf_valid) return ERR_FILE_NOT_FOUND;
     Entry entry;
-    if (!lookup(where.host_directory, where.leaf_upper, &entry)) {
+    if (!lookup(where.drive, where.host_directory, where.leaf_upper, &entry)) {
         // A drive with a changer puts in the first other disk that has the
         // file, for a file opened for reading in the root.
         if (mode != OPEN_READ || !where.directories.empty() ||
             !try_other_disk(where.drive, where.leaf_upper))
             return ERR_FILE_NOT_FOUND;
         where.host_directory = host_of(where.drive, {});
-        if (!lookup(where.host_directory, where.leaf_upper, &entry)) return ERR_FILE_NOT_FOUND;
+        if (!lookup(where.drive, where.host_directory, where.leaf_upper, &entry))
+            return ERR_FILE_NOT_FOUND;
     }
     if (entry.directory) return ERR_ACCESS_DENIED;
     std::string host = join(where.host_directory, entry.host_name);
     int fd = ::open(host.c_str(), flags | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT) {
         // Gone or renamed outside the layer: read the directory again.
-        read_listing(where.host_directory);
-        if (!lookup(where.host_directory, where.leaf_upper, &entry) || entry.directory)
+        read_listing(where.drive, where.host_directory);
+        if (!lookup(where.drive, where.host_directory, where.leaf_upper, &entry) || entry.directory)
             return ERR_FILE_NOT_FOUND;
         host = join(where.host_directory, entry.host_name);
         fd = ::open(host.c_str(), flags | O_CLOEXEC);
@@ -622,7 +636,7 @@ int HostDrives::create(const char* path) {
     if (where.leaf.empty()) return ERR_ACCESS_DENIED;
     if (!where.leaf_valid) return ERR_PATH_NOT_FOUND;
     Entry entry;
-    bool exists = lookup(where.host_directory, where.leaf_upper, &entry);
+    bool exists = lookup(where.drive, where.host_directory, where.leaf_upper, &entry);
     if (exists && entry.directory) return ERR_ACCESS_DENIED;
     if (!exists) {
         std::memcpy(entry.dos_name, where.leaf_upper, sizeof entry.dos_name);
@@ -638,7 +652,7 @@ int HostDrives::create(const char* path) {
         return ERR_ACCESS_DENIED;
     }
     int handle = new_handle(fd);
-    if (handle >= 0 && !exists) cache_insert(where.host_directory, entry);
+    if (handle >= 0 && !exists) cache_insert(where.drive, where.host_directory, entry);
     return handle;
 }
 
@@ -759,15 +773,16 @@ int HostDrives::remove(const char* path) {
     if (where.leaf.empty()) return ERR_ACCESS_DENIED;
     if (!where.leaf_valid) return ERR_FILE_NOT_FOUND;
     Entry entry;
-    if (!lookup(where.host_directory, where.leaf_upper, &entry)) return ERR_FILE_NOT_FOUND;
+    if (!lookup(where.drive, where.host_directory, where.leaf_upper, &entry))
+        return ERR_FILE_NOT_FOUND;
     if (entry.directory) return ERR_ACCESS_DENIED;
     std::string host = join(where.host_directory, entry.host_name);
     if (::unlink(host.c_str()) != 0) {
         int error = errno;
-        if (error == ENOENT) read_listing(where.host_directory);
+        if (error == ENOENT) read_listing(where.drive, where.host_directory);
         return error_of(error, ERR_ACCESS_DENIED);
     }
-    cache_erase(where.host_directory, where.leaf_upper);
+    cache_erase(where.drive, where.host_directory, where.leaf_upper);
     return 0;
 }
 
@@ -778,7 +793,8 @@ int HostDrives::rename(const char* from, const char* to) {
     if (source.leaf.empty()) return ERR_ACCESS_DENIED;
     if (!source.leaf_valid) return ERR_FILE_NOT_FOUND;
     Entry moving;
-    if (!lookup(source.host_directory, source.leaf_upper, &moving)) return ERR_FILE_NOT_FOUND;
+    if (!lookup(source.drive, source.host_directory, source.leaf_upper, &moving))
+        return ERR_FILE_NOT_FOUND;
 
     result = resolve(to, true, &target);
     if (result < 0) return result;
@@ -786,7 +802,7 @@ int HostDrives::rename(const char* from, const char* to) {
     if (target.drive != source.drive || drives_[target.drive].disk != drives_[source.drive].disk)
         return ERR_ACCESS_DENIED;  // not the same device
     Entry existing;
-    bool exists = lookup(target.host_directory, target.leaf_upper, &existing);
+    bool exists = lookup(target.drive, target.host_directory, target.leaf_upper, &existing);
     std::string from_host = join(source.host_directory, moving.host_name);
     std::string to_name = exists ? existing.host_name : std::string(target.leaf_upper);
     std::string to_host = join(target.host_directory, to_name);
@@ -806,12 +822,12 @@ int HostDrives::rename(const char* from, const char* to) {
         drop_caches();  // every listing below it has a new path
         return 0;
     }
-    cache_erase(source.host_directory, source.leaf_upper);
+    cache_erase(source.drive, source.host_directory, source.leaf_upper);
     Entry placed;
     std::memcpy(placed.dos_name, target.leaf_upper, sizeof placed.dos_name);
     placed.directory = false;
     placed.host_name = to_name;
-    cache_insert(target.host_directory, placed);
+    cache_insert(target.drive, target.host_directory, placed);
     return 0;
 }
 
@@ -824,13 +840,14 @@ int HostDrives::make_dir(const char* path) {
     if (where.leaf.empty()) return ERR_ACCESS_DENIED;
     if (!where.leaf_valid) return ERR_PATH_NOT_FOUND;
     Entry entry;
-    if (lookup(where.host_directory, where.leaf_upper, &entry)) return ERR_ACCESS_DENIED;
+    if (lookup(where.drive, where.host_directory, where.leaf_upper, &entry))
+        return ERR_ACCESS_DENIED;
     std::string host = join(where.host_directory, where.leaf_upper);
     if (::mkdir(host.c_str(), 0777) != 0) return error_of(errno, ERR_ACCESS_DENIED);
     std::memcpy(entry.dos_name, where.leaf_upper, sizeof entry.dos_name);
     entry.directory = true;
     entry.host_name = where.leaf_upper;
-    cache_insert(where.host_directory, entry);
+    cache_insert(where.drive, where.host_directory, entry);
     return 0;
 }
 
@@ -897,7 +914,7 @@ int HostDrives::find_first(const char* spec, unsigned attributes, FindBlock* blo
     if (attributes == ATTR_VOLUME) return ERR_FILE_NOT_FOUND;  // no entry is a volume label
     for (char& c : pattern) c = upper_char(c);
 
-    std::shared_ptr<Listing> fresh = read_listing(where.host_directory);
+    std::shared_ptr<Listing> fresh = read_listing(where.drive, where.host_directory);
     if (!fresh) return ERR_PATH_NOT_FOUND;
 
     int slot = 0;
@@ -1042,7 +1059,7 @@ int HostDrives::dos_to_host(const char* dos_path, char* host_path, int size) {
     std::string host = where.host_directory;
     if (!where.leaf.empty()) {
         Entry entry;
-        if (where.leaf_valid && lookup(where.host_directory, where.leaf_upper, &entry))
+        if (where.leaf_valid && lookup(where.drive, where.host_directory, where.leaf_upper, &entry))
             host = join(host, entry.host_name);
         else if (where.leaf.find('/') == std::string::npos)
             host = join(host, where.leaf);

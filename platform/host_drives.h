@@ -6,6 +6,7 @@
 // duplicate or that are the root of another drive are invisible.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -128,13 +129,16 @@ class HostDrives : public DosApi {
     int parse_drive(const char** path) const;
     int resolve(const char* path, bool with_leaf, Resolved* out);
     std::string host_of(int drive, const std::vector<std::string>& names) const;
-    std::shared_ptr<Listing> read_listing(const std::string& host_directory);
-    std::shared_ptr<const Listing> listing(const std::string& host_directory);
-    bool lookup(const std::string& host_directory, const char* upper, Entry* out);
-    void cache_insert(const std::string& host_directory, const Entry& entry);
-    void cache_erase(const std::string& host_directory, const char* upper);
-    std::shared_ptr<Listing> writable_listing(const std::string& host_directory);
-    bool invisible_root(int dir_fd, const std::string& child_path, const char* name,
+    // Listings are kept per drive: what a drive hides depends on the drive.
+    static std::string cache_key(int drive, const std::string& host_directory);
+    std::shared_ptr<Listing> read_listing(int drive, const std::string& host_directory);
+    std::shared_ptr<const Listing> listing(int drive, const std::string& host_directory);
+    bool lookup(int drive, const std::string& host_directory, const char* upper, Entry* out);
+    void cache_insert(int drive, const std::string& host_directory, const Entry& entry);
+    void cache_erase(int drive, const std::string& host_directory, const char* upper);
+    std::shared_ptr<Listing> writable_listing(int drive, const std::string& host_directory);
+    bool other_root(int drive, const struct stat& st) const;
+    bool invisible_root(int drive, int dir_fd, const std::string& child_path, const char* name,
                         ino_t inode) const;
     Handle* handle_of(int handle);
     int new_handle(int fd);
@@ -146,8 +150,13 @@ class HostDrives : public DosApi {
     int current_drive_ = 2;
     bool verify_ = false;
     std::string host_cwd_;
-    std::unordered_set<std::string> root_paths_;
-    std::vector<std::pair<dev_t, ino_t>> root_ids_;
+    struct RootId {
+        dev_t device;
+        ino_t inode;
+        int drive;
+    };
+    std::unordered_map<std::string, int> root_paths_;  // root -> its drive
+    std::vector<RootId> root_ids_;
     std::unordered_set<ino_t> root_inodes_;
     std::unordered_map<std::string, std::shared_ptr<Listing>> cache_;
     size_t cached_entries_ = 0;
