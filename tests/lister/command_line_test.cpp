@@ -105,14 +105,15 @@ TEST_F(CommandLineTest, EditionWordsInAnyCase) {
 }
 
 TEST_F(CommandLineTest, SecondArgumentAnnouncesTheMissingCsvSwitch) {
-    for (const char* second : {"CSV", "csv", "anything"}) {
-        SCOPED_TRACE(second);
+    for (std::vector<std::string> args :
+         {std::vector<std::string>{"DET", "CSV"}, {"det", "csv"}, {"DES", "anything", "third"}}) {
+        SCOPED_TRACE(args[1]);
         console().clear_output();
-        ASSERT_EQ(run({"DET", second, "third"}), 0);
+        ASSERT_EQ(run(args), 0);
         const std::string& out = console().output();
         EXPECT_EQ(out.rfind(std::string("CSV switch not implemented yet.\n") + BANNER_START, 0),
                   0u);
-        EXPECT_NE(report().find("DETAIL VERSION\r\n"), std::string::npos);
+        EXPECT_NE(report().find(" VERSION\r\n"), std::string::npos);
     }
 }
 

@@ -40,10 +40,14 @@ class DbdirTest : public ListerTest {
         EXPECT_EQ(report(), std::string(HEADER) + "Error!\r\n");
         const std::string& out = console().output();
         size_t error = out.find(ERROR_SCREEN);
-        EXPECT_NE(error, std::string::npos);
+        ASSERT_NE(error, std::string::npos);
         EXPECT_EQ(out.find(DETECTION_FAILED), std::string::npos);
-        EXPECT_NE(out.find(CLOSING, error), std::string::npos);
-        EXPECT_EQ(console().keys_left(), 0u);
+        // The key is waited for right after the message, before the viewer.
+        size_t waited = error + sizeof ERROR_SCREEN - 1;
+        ASSERT_FALSE(console().read_at().empty());
+        EXPECT_EQ(console().read_at().front(), waited);
+        EXPECT_NE(out.find("Error!", waited), std::string::npos);  // the viewer shows the report
+        EXPECT_NE(out.find(CLOSING, waited), std::string::npos);
     }
 
     std::string product_;
@@ -93,6 +97,8 @@ TEST_F(DbdirTest, FailedDetectionInTheNamedDirectoryStillShowsTheReport) {
     ASSERT_NE(detection, std::string::npos);
     size_t error = out.find(ERROR_SCREEN, detection);
     ASSERT_NE(error, std::string::npos);
+    // Back in the starting directory, the viewer shows the report made there.
+    EXPECT_NE(out.find("Error!", error), std::string::npos);
     EXPECT_NE(out.find(CLOSING, error), std::string::npos);
     EXPECT_FALSE(host_file_exists(product_ + "/EMPTY/DRAVELIN.TXT"));
 }

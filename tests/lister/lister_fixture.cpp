@@ -17,6 +17,7 @@ void ListerTest::SetUp() {
     heap_ = heap::make_arena_heap(64 * 1024);
     platform_->platform.heap = heap_.get();
     platform_->platform.mouse = nullptr;
+    platform_->platform.console = &console_;
 }
 
 void ListerTest::TearDown() {

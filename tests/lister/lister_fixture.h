@@ -17,6 +17,20 @@
 #include "platform/platform.h"
 #include "tests/support/test_platform.h"
 
+// The in-memory console that also notes how much output had been written
+// when each key was read.
+class KeyTimingConsole : public con::MemoryConsole {
+  public:
+    int read_key() override {
+        read_at_.push_back(output().size());
+        return MemoryConsole::read_key();
+    }
+    const std::vector<size_t>& read_at() const { return read_at_; }
+
+  private:
+    std::vector<size_t> read_at_;
+};
+
 class ListerTest : public ::testing::Test {
   protected:
     void SetUp() override;
@@ -42,7 +56,7 @@ class ListerTest : public ::testing::Test {
     static std::string read_host_file(const std::string& path);
     static bool host_file_exists(const std::string& path);
 
-    con::MemoryConsole& console() { return platform_->console; }
+    KeyTimingConsole& console() { return console_; }
     host::FakeHost& host() { return platform_->host; }
     dos::DosApi& drives() { return *platform_->drives(); }
 
@@ -50,4 +64,5 @@ class ListerTest : public ::testing::Test {
     std::string roots_[2];
     std::unique_ptr<TestPlatform> platform_;
     std::unique_ptr<heap::HeapApi> heap_;
+    KeyTimingConsole console_;
 };
