@@ -85,24 +85,31 @@ int main() {
     write_text(disk / "DESIGN.PAR", "key");
 
     std::vector<std::string> env = {"DOS_DRIVE_C=" + tree.string(), "DOS_DRIVE_A=" + disk.string()};
-    std::vector<double> install_times, find_times;
-    int install_status = 0, find_status = 0;
+    std::vector<double> install_times, find_times, find_stat_times;
+    int install_status = 0, find_status = 0, find_stat_status = 0;
     for (int round = 0; round < ROUNDS; ++round) {
         install_times.push_back(run_timed({INSTALL_PATH}, env, tree.string(), &install_status));
         find_times.push_back(run_timed({"find", tree.string()}, {}, tree.string(), &find_status));
+        // For reference: find made to look at each entry's size and time,
+        // as a DOS directory search reports them.
+        find_stat_times.push_back(run_timed({"find", tree.string(), "-printf", "%s %T@\\n"}, {},
+                                            tree.string(), &find_stat_status));
     }
     fs::remove_all(work);
-    if (install_status != 1 || find_status != 0) {
+    if (install_status != 1 || find_status != 0 || find_stat_status != 0) {
         std::fprintf(stderr, "unexpected status: install %d (expected 1), find %d\n",
                      install_status, find_status);
         return 1;
     }
     double install_best = *std::min_element(install_times.begin(), install_times.end());
     double find_best = *std::min_element(find_times.begin(), find_times.end());
+    double find_stat_best = *std::min_element(find_stat_times.begin(), find_stat_times.end());
     std::printf(
         "scan of %d directories x %d files: install %.4f s, find %.4f s, ratio %.2f "
         "(target <= 1.5)\n",
         TOP_DIRECTORIES * (SUBDIRECTORIES + 1), FILES_PER_DIRECTORY, install_best, find_best,
         install_best / find_best);
+    std::printf("for reference: find -printf '%%s %%T@' %.4f s, ratio %.2f\n", find_stat_best,
+                install_best / find_stat_best);
     return 0;
 }
