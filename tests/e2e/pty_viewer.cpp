@@ -66,10 +66,8 @@ class ViewerOnPty : public ::testing::Test {
         return env;
     }
 
-    // Starts DRAVELIN and waits for the viewer; reads the report it shows.
-    bool start_viewer(bool mouse_on = true) {
-        if (!session.start(DRAVELIN_PATH, {}, environment(mouse_on), dir_)) return false;
-        if (!session.wait_for_text("Use Arrows to move", 15000)) return false;
+    // The report's lines, each with its line end.
+    void read_report() {
         std::ifstream report(dir_ + "/DRAVELIN.TXT", std::ios::binary);
         std::stringstream text;
         text << report.rdbuf();
@@ -83,6 +81,13 @@ class ViewerOnPty : public ::testing::Test {
             if (end == std::string::npos) break;
             start = end + 1;
         }
+    }
+
+    // Starts DRAVELIN and waits for the viewer; reads the report it shows.
+    bool start_viewer(bool mouse_on = true) {
+        if (!session.start(DRAVELIN_PATH, {}, environment(mouse_on), dir_)) return false;
+        if (!session.wait_for_text("Use Arrows to move", 15000)) return false;
+        read_report();
         return lines_.size() > 40;
     }
 
@@ -207,6 +212,25 @@ TEST_F(ViewerOnPty, StopAndContinueRepaintsTheViewer) {
     EXPECT_TRUE(shows_from(2)) << session.screen().dump();
     session.send("\x1b");
     expect_closed_and_given_back();
+}
+
+TEST_F(ViewerOnPty, OutputIntoAPipeIsATranscriptWhileKeysComeFromTheTerminal) {
+    // The keyboard is the terminal, the screen goes through a pipe.
+    ASSERT_TRUE(
+        session.start("/bin/sh", {"-c", "\"$0\" | cat", DRAVELIN_PATH}, environment(true), dir_));
+    ASSERT_TRUE(session.wait_for_output("Use Arrows to move", 15000)) << session.output();
+    session.read_for(200, 100);
+    EXPECT_FALSE(ptytest::modes_are_cooked(session.modes()));  // keys without echo
+    read_report();
+    ASSERT_GT(lines_.size(), 40u);
+    session.send("\x1b[B");  // one line down: the new bottom row is one more line
+    ASSERT_TRUE(session.wait_for_output("\r\n" + shown_line(20), 5000)) << session.output();
+    session.send("\x1b");
+    ASSERT_TRUE(session.wait_for_output("The file you just saw is DRAVELIN.TXT", 5000));
+    EXPECT_EQ(session.wait_exit(5000), 0);
+    EXPECT_EQ(session.output().find('\x1b'), std::string::npos);
+    EXPECT_NE(session.output().find("\r\nPlease Stand By\r\n"), std::string::npos);
+    EXPECT_TRUE(ptytest::modes_are_cooked(session.modes()));
 }
 
 }  // namespace
