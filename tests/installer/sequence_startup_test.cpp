@@ -255,11 +255,20 @@ TEST_F(StartupTest, BannerComesFirstAndStartUpLeavesTheTargetAtItsRoot) {
     EXPECT_STREQ(current, "C:\\");
 }
 
-TEST_F(StartupTest, FreeSpaceIsTheDriveLessOneCluster) {
-    distribution(drive('A'), "DESIGN.PAR", kind_file(24));
-    set_free_space('C', 8, 1000, 512);
-    ASSERT_EQ(start(), RETURNED) << output();
-    EXPECT_EQ(state().free_space, 999 * 8 * 512);
+TEST_F(StartupTest, FreeSpaceIsTheTargetDriveLessOneCluster) {
+    struct Case {
+        uint16_t available;
+        int32_t expected;
+    };
+    const Case cases[] = {{1000, 999 * 8 * 512}, {0, -8 * 512}};
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.available);
+        distribution(drive('A'), "DESIGN.PAR", kind_file(24));
+        set_free_space('A', 1, 2, 512);  // the source drive's figure is not the one
+        set_free_space('C', 8, one.available, 512);
+        ASSERT_EQ(start(), RETURNED) << output();
+        EXPECT_EQ(state().free_space, one.expected);
+    }
 }
 
 TEST(FreeSpaceArithmetic, LessOneClusterInSigned32Bits) {
