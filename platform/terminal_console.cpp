@@ -53,11 +53,20 @@ void write_all(int fd, const char* bytes, size_t count) {
     }
 }
 
+// Whether the user's locale (LANG, LC_ALL, LC_CTYPE) is a UTF-8 one. The
+// program's own locale is left as it was.
 bool locale_is_utf8() {
-    std::setlocale(LC_CTYPE, "");
-    const char* codeset = nl_langinfo(CODESET);
-    return codeset != nullptr &&
-           (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    char saved[256] = "C";
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    if (current != nullptr && std::strlen(current) < sizeof saved) std::strcpy(saved, current);
+    bool utf8 = false;
+    if (std::setlocale(LC_CTYPE, "") != nullptr) {
+        const char* codeset = nl_langinfo(CODESET);
+        utf8 = codeset != nullptr &&
+               (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+    }
+    std::setlocale(LC_CTYPE, saved);
+    return utf8;
 }
 
 void on_fatal_signal(int signal_number) {

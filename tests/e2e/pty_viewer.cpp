@@ -58,9 +58,10 @@ class ViewerOnPty : public ::testing::Test {
         (void)ignored;
     }
 
-    std::vector<std::string> environment(bool mouse_on) const {
+    std::vector<std::string> environment(bool mouse_on,
+                                         const std::string& locale = "C.UTF-8") const {
         std::vector<std::string> env = {"DOS_DRIVE_C=" + dir_, "TERM=xterm-256color",
-                                        "LANG=C.UTF-8",        "LC_ALL=C.UTF-8",
+                                        "LANG=" + locale,      "LC_ALL=" + locale,
                                         "HOME=" + dir_,        "PATH=/usr/bin:/bin"};
         if (!mouse_on) env.push_back("DOS_MOUSE=off");
         return env;
@@ -231,6 +232,26 @@ TEST_F(ViewerOnPty, OutputIntoAPipeIsATranscriptWhileKeysComeFromTheTerminal) {
     EXPECT_EQ(session.output().find('\x1b'), std::string::npos);
     EXPECT_NE(session.output().find("\r\nPlease Stand By\r\n"), std::string::npos);
     EXPECT_TRUE(ptytest::modes_are_cooked(session.modes()));
+}
+
+TEST_F(ViewerOnPty, CodePageCharactersFollowTheLocale) {
+    write_file(dir_ + "/PD00.DAT", name_file("PD00", "T\x81r aus Gl\x84s \xcd\xcd"));
+    struct Case {
+        const char* locale;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "T\xc3\xbcr aus Gl\xc3\xa4s \xe2\x95\x90\xe2\x95\x90"},  // Tür aus Gläs ══
+        {"C", "T?r aus Gl?s \xcd\xcd"},  // no UTF-8: the C1 range never goes out raw
+    };
+    for (const Case& c : cases) {
+        ptytest::PtySession run;
+        ASSERT_TRUE(run.start(DRAVELIN_PATH, {}, environment(false, c.locale), dir_));
+        ASSERT_TRUE(run.wait_for_output("Use Arrows to move", 15000)) << c.locale;
+        EXPECT_TRUE(run.wait_for_output(c.shown, 2000)) << c.locale << "\n" << run.output();
+        run.send("\x1b");
+        EXPECT_EQ(run.wait_exit(5000), 0) << c.locale;
+    }
 }
 
 }  // namespace
