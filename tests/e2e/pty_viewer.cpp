@@ -94,13 +94,14 @@ class ViewerOnPty : public ::testing::Test {
 
     // Report line k as the viewer shows it from column offset 0: control
     // bytes removed, 80 characters at most, without trailing blanks.
-    std::string shown_line(size_t k) const {
+    std::string shown_line(size_t k, size_t offset = 0) const {
         if (k >= lines_.size()) return "";
+        std::string cleaned;
+        for (unsigned char byte : lines_[k])
+            if (byte >= 0x20) cleaned.push_back(static_cast<char>(byte));
+        if (cleaned.size() < offset) return "";
         std::string shown;
-        int count = 0;
-        for (unsigned char byte : lines_[k]) {
-            if (byte < 0x20) continue;
-            if (count++ == 80) break;
+        for (unsigned char byte : cleaned.substr(offset, 80)) {
             char encoded[4];
             int length = cp437::utf8_encode(cp437::to_unicode(byte), encoded);
             shown.append(encoded, static_cast<size_t>(length));
@@ -109,12 +110,13 @@ class ViewerOnPty : public ::testing::Test {
         return shown;
     }
 
-    // Waits until the 20 text rows show the report from line top on.
-    bool shows_from(size_t top, int timeout_ms = 5000) {
+    // Waits until the 20 text rows show the report from line top on, from
+    // the column offset on.
+    bool shows_from(size_t top, int timeout_ms = 5000, size_t offset = 0) {
         for (int waited = 0;; waited += 20) {
             bool all = true;
             for (int k = 0; k < 20 && all; ++k)
-                all = session.screen().row_trimmed(k + 3) == shown_line(top + k);
+                all = session.screen().row_trimmed(k + 3) == shown_line(top + k, offset);
             if (all) return true;
             if (waited >= timeout_ms) return false;
             session.read_for(20, 20);
@@ -158,6 +160,12 @@ TEST_F(ViewerOnPty, KeysMoveTheReportAndEscCloses) {
     session.send("\x1b[A");        // Up at the top does nothing
     session.send("\x1b[B\x1b[B");  // two keys in one read
     EXPECT_TRUE(shows_from(2)) << session.screen().dump();
+    session.send("\x1b[C\x1b[C");  // Right twice: 10 columns
+    EXPECT_TRUE(shows_from(2, 5000, 10)) << session.screen().dump();
+    session.send("\x1b[D");  // Left
+    EXPECT_TRUE(shows_from(2, 5000, 5)) << session.screen().dump();
+    session.send("\x1b[H");  // Home
+    EXPECT_TRUE(shows_from(2)) << session.screen().dump();
 
     session.send("\x1b");  // a lone Esc
     expect_closed_and_given_back();
@@ -172,6 +180,10 @@ TEST_F(ViewerOnPty, MouseMotionAndWheelScrollAndTheRightButtonCloses) {
     session.send("\x1b[<65;40;11M");  // a wheel notch down
     EXPECT_TRUE(shows_from(2)) << session.screen().dump();
     session.send("\x1b[<64;40;11M");  // and up
+    EXPECT_TRUE(shows_from(1)) << session.screen().dump();
+    session.send("\x1b[<35;43;11M");  // three columns right: one step sideways
+    EXPECT_TRUE(shows_from(1, 5000, 5)) << session.screen().dump();
+    session.send("\x1b[<35;40;11M");  // and back
     EXPECT_TRUE(shows_from(1)) << session.screen().dump();
     session.send("\x1b[<0;40;11M\x1b[<0;40;11m");  // the left button does nothing
     session.read_for(300, 300);
