@@ -266,4 +266,21 @@ TEST_F(ViewerOnPty, CodePageCharactersFollowTheLocale) {
     }
 }
 
+TEST_F(ViewerOnPty, DriveProblemIsOneLineAndStatus1BeforeTheTerminalIsTouched) {
+    // C: is mapped elsewhere and no drive holds the current directory.
+    std::string other = dir_ + "/OTHER";
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    std::vector<std::string> env = environment(true);
+    env[0] = "DOS_DRIVE_C=" + other;
+    ASSERT_TRUE(session.start(DRAVELIN_PATH, {}, env, dir_));
+    EXPECT_EQ(session.wait_exit(10000), 1);
+    const std::string& out = session.output();
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out.find("\r\n"), out.size() - 2) << out;  // one line
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    EXPECT_FALSE(session.screen().mouse_reporting());
+    struct stat info;
+    EXPECT_NE(stat((dir_ + "/DRAVELIN.TXT").c_str(), &info), 0);
+}
+
 }  // namespace
