@@ -1,5 +1,7 @@
 #include "console/line_index.h"
 
+#include <cstring>
+
 #include "platform/dos_api.h"
 #include "platform/dos_stdio.h"
 
@@ -8,6 +10,8 @@ namespace {
 constexpr int ENTRY_SIZE = 4;
 // Entries gathered before one write while the index is built.
 constexpr int ENTRY_BATCH = 1024;
+// Bytes read at a time while the index is built.
+constexpr size_t SCAN_BLOCK = 64 * 1024;
 
 void encode_entry(int32_t offset, unsigned char* bytes) {
     uint32_t word = static_cast<uint32_t>(offset);
@@ -45,23 +49,71 @@ int write_index_entries(DosFile* index, const int32_t* offsets, int count) {
     return 1;
 }
 
-void index_remaining_lines(DosFile* text, DosFile* index, int32_t* line_count) {
+namespace {
+
+// Entries of the index as they are found, written in batches.
+struct EntryWriter {
+    DosFile* index;
     int32_t batch[ENTRY_BATCH];
-    int gathered = 0;
-    char line[LINE_SIZE];
-    for (;;) {
-        int32_t offset = current_line_offset(text);
-        // A line that starts beyond what an entry can hold is not reached.
-        if (offset < 0) break;
-        batch[gathered++] = offset;
-        if (gathered == ENTRY_BATCH) {
-            write_index_entries(index, batch, gathered);
-            gathered = 0;
-        }
-        if (!read_text_line(text, line)) break;
-        ++*line_count;
+    int gathered;
+};
+
+// Adds the start of a line; false when the offset does not fit an entry.
+bool add_entry(EntryWriter* writer, long offset) {
+    if (offset < 0 || offset > INT32_MAX) return false;
+    writer->batch[writer->gathered++] = static_cast<int32_t>(offset);
+    if (writer->gathered == ENTRY_BATCH) {
+        write_index_entries(writer->index, writer->batch, writer->gathered);
+        writer->gathered = 0;
     }
-    write_index_entries(index, batch, gathered);
+    return true;
+}
+
+}  // namespace
+
+// Cuts the file into lines exactly as successive read_text_line calls
+// would (a line ends after a line feed or after LINE_SIZE - 1 bytes), but
+// reads it in large blocks.
+void index_remaining_lines(DosFile* text, DosFile* index, int32_t* line_count) {
+    static_assert(SCAN_BLOCK >= LINE_SIZE);
+    EntryWriter writer;
+    writer.index = index;
+    writer.gathered = 0;
+    char block[SCAN_BLOCK];
+    const size_t longest = LINE_SIZE - 1;
+
+    long offset = dos_ftell(text);
+    if (!add_entry(&writer, offset)) return;
+    size_t in_line = 0;  // bytes of the current line read so far
+    bool reachable = true;
+    for (;;) {
+        size_t got = dos_fread(block, 1, sizeof block, text);
+        if (got == 0) break;
+        size_t at = 0;
+        while (at < got && reachable) {
+            size_t span = got - at < longest - in_line ? got - at : longest - in_line;
+            const void* line_feed = std::memchr(block + at, '\n', span);
+            size_t taken =
+                line_feed != nullptr
+                    ? static_cast<size_t>(static_cast<const char*>(line_feed) - (block + at)) + 1
+                    : span;
+            at += taken;
+            in_line += taken;
+            if (line_feed == nullptr && in_line < longest) break;  // the block ended mid-line
+            ++*line_count;
+            in_line = 0;
+            // A line that starts beyond what an entry can hold is not reached.
+            reachable = add_entry(&writer, offset + static_cast<long>(at));
+        }
+        offset += static_cast<long>(got);
+        if (!reachable) break;
+    }
+    if (reachable && in_line > 0) {
+        // The last line has no line feed.
+        ++*line_count;
+        add_entry(&writer, offset);
+    }
+    write_index_entries(index, writer.batch, writer.gathered);
 }
 
 int fetch_line(DosFile* index, DosFile* text, int32_t line, char* buffer) {
