@@ -605,9 +605,13 @@ void TerminalConsole::pump_input(int wait_ms) {
     flush();
     service_signals();
     for (int round = 0; round < 8; ++round) {
+        if (term::decoder_key_room(&decoder_) <= term::DECODER_EXTRA_KEYS) {
+            // The keys queued first must be read; meanwhile do not spin.
+            if (round == 0 && wait_ms > 0) poll(nullptr, 0, wait_ms);
+            break;
+        }
         struct pollfd input = {input_fd_, POLLIN, 0};
         if (input_ended_ || poll(&input, 1, round == 0 ? wait_ms : 0) <= 0) break;
-        if (term::decoder_key_room(&decoder_) <= term::DECODER_EXTRA_KEYS) break;
         read_available();
     }
     if (term::decoder_pending(&decoder_) && now_ms() >= last_input_ms_ + LONE_ESC_WAIT_MS)
