@@ -203,6 +203,27 @@ TEST_F(DiskActionsTest, ObjectsDiskFillsTheObjectDirectoryAndRunsTheBatchProgram
     expect_at_roots();
 }
 
+// A command processor whose batch program leaves a file in its directory.
+class FileMakingHost : public host::FakeHost {
+  public:
+    int run_program(const char* program, const char* const* arguments,
+                    const char* host_directory) override {
+        DriveTest::put(std::string(host_directory) + "/MADE.DAT", "made by the batch program");
+        return FakeHost::run_program(program, arguments, host_directory);
+    }
+};
+
+TEST_F(DiskActionsTest, FilesTheBatchProgramMakesAreSeenAfterIt) {
+    FileMakingHost maker;
+    maker.set_env("COMSPEC", "/bin/command");
+    g_platform->host = &maker;
+    objects_disk();
+    EXPECT_EQ(file_exists("\\DESIGN", "MADE.DAT"), 0);
+    install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0);
+    EXPECT_EQ(file_exists("\\DESIGN", "MADE.DAT"), 1);
+    g_platform->host = &host;
+}
+
 TEST_F(DiskActionsTest, BatchProgramByEdition) {
     struct Case {
         int design;
