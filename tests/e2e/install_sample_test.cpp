@@ -250,4 +250,43 @@ TEST_F(InstallSample, WithoutACommandProcessorTheRunGoesOn) {
     EXPECT_FALSE(in_target("DESIGN/LIBRARY/3DOBJECT"));
 }
 
+TEST_F(InstallSample, DravelinListsWhatWasInstalled) {
+    struct Case {
+        sample::Distribution distribution;
+        const char* keys;
+        const char* directory;
+        const char* edition_line;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {{sample::Edition::DESIGN, 24},
+         "1 1Y0   ",
+         "DESIGN",
+         "DESIGN VERSION",
+         "CROWN.MGR   : Crown moldings                       (CROWN   ) "},
+        {{sample::Edition::QV, 16},
+         "Y1 1Y0    ",
+         "QVEURO",
+         "DETAIL VERSION",
+         "PDSHAKER.DAT: Shaker door style                    (SHAKER  ) "},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.directory);
+        fs::remove_all(target_);
+        fs::create_directories(target_);
+        build(one.distribution);
+        ASSERT_EQ(install(one.keys).status, 0);
+        std::string run_dir = target_ + "/" + one.directory;
+        CapturedRun listing = run_program_capture(
+            DRAVELIN_PATH, {}, {"DOS_DRIVE_C=" + target_, "PATH=/usr/bin:/bin"}, "", run_dir, 60);
+        ASSERT_EQ(listing.status, 0) << listing.err;
+        std::string report = read_file(run_dir + "/DRAVELIN.TXT");
+        EXPECT_NE(report.find(std::string(one.edition_line) + "\r\n"), std::string::npos) << report;
+        EXPECT_NE(report.find(std::string(one.listed) + "\r\n"), std::string::npos) << report;
+        // The batch programs' objects and the handles of the 3-D object disks.
+        EXPECT_NE(report.find("TABLE.APL   : Breakfast table"), std::string::npos);
+        EXPECT_NE(report.find("KNOB2.AGH   : Round knob"), std::string::npos);
+    }
+}
+
 }  // namespace
