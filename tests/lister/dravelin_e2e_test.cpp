@@ -109,6 +109,25 @@ TEST_F(DravelinRun, EndOfInputClosesTheViewerAndAnErrorWaitsForAKey) {
               "\r\n** = Filename/Short name mismatch.\r\nError!\r\n");
 }
 
+TEST_F(DravelinRun, PipedKeysAnswerTheWaitAndDriveTheViewer) {
+    ASSERT_TRUE(sample::build_sample_rundir(dir_, sample::Edition::Design));
+    // A key for the error wait, then Down, PgDn and End in the viewer, then Esc.
+    CapturedRun r = run({"DET"}, "x\x1b[B\x1b[6~\x1b[F\x1b", {"DBDIR=D:\\PROD"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Press any key...\n"), std::string::npos);
+    EXPECT_NE(r.out.find(CLOSING), std::string::npos);
+    EXPECT_EQ(report().substr(report().size() - 8), "Error!\r\n");
+
+    r = run({"DES"}, "\x1b[B\x1b[B\x1b");
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string text = report();
+    EXPECT_NE(text.find("\r\nDESIGN VERSION\r\n\r\n\r\n*** APPLIANCES, 3D OBJECTS, and CABINET "
+                        "HANDLES ***\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 14), "End of list.\r\n");
+    EXPECT_NE(r.out.find(CLOSING), std::string::npos);
+}
+
 TEST_F(DravelinRun, ReportThatCannotBeCreatedEndsWithStatus255) {
     ASSERT_TRUE(sample::build_sample_rundir(dir_, sample::Edition::Detail));
     ASSERT_EQ(chmod(dir_.c_str(), 0555), 0);
