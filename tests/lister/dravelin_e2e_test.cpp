@@ -86,6 +86,17 @@ TEST_F(DravelinRun, SampleRunDirectoryOfBothEditions) {
     }
 }
 
+TEST_F(DravelinRun, PlainRunWithoutAnyDriveSetting) {
+    ASSERT_TRUE(sample::build_sample_rundir(dir_, sample::Edition::Detail));
+    CapturedRun r =
+        run_program_capture(DRAVELIN_PATH, {}, {"DOS_MOUSE=off", "TERM=dumb"}, "", dir_);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string text = report();
+    EXPECT_NE(text.find("\r\nDETAIL VERSION\r\n"), std::string::npos);
+    EXPECT_NE(text.find("PDMAPLE.DAT : Maple shaker, five-piece door        (MAPLE   ) \r\n"),
+              std::string::npos);
+}
+
 TEST_F(DravelinRun, UsageTextsAndNoReport) {
     CapturedRun r = run({"DESIGNER"});
     EXPECT_EQ(r.status, 0);
