@@ -323,6 +323,43 @@ TEST_F(FileCopyTest, AWriteRefusedByAFullFileSystem) {
     EXPECT_EQ(status, 11);
 }
 
+// A layer that kills the process at its nth write: a copy cut off at any
+// point, as by a power failure or a kill.
+class KillingDos : public FaultyDos {
+  public:
+    KillingDos(dos::DosApi* inner, int nth) : FaultyDos(inner), nth_(nth) {}
+    long write(int handle, const void* buffer, unsigned long count) override {
+        if (++writes_ == nth_) raise(SIGKILL);
+        return FaultyDos::write(handle, buffer, count);
+    }
+
+  private:
+    int nth_;
+    int writes_ = 0;
+};
+
+TEST_F(FileCopyTest, ACopyKilledHalfWayLeavesTheOldFileWholeAndTheNextCopyReusesItsLeftover) {
+    const std::string old_bytes = pattern_bytes(40000, 41);
+    const std::string new_bytes = pattern_bytes(5 * COPY_CHUNK, 42);
+    put(target("LT.EXE"), old_bytes);
+    source("LT.EXE", new_bytes);
+    int status = in_child([&] {
+        KillingDos layer(&drives(), 3);
+        use_layer(&layer);
+        copy_file("A:LT.EXE", "\\DESIGN");
+        return 0;
+    });
+    EXPECT_EQ(status, 200 + SIGKILL);
+    EXPECT_EQ(get(target("LT.EXE")), old_bytes);
+    ASSERT_TRUE(exists(target("TEMP.$$$")));
+    EXPECT_EQ(get(target("TEMP.$$$")), new_bytes.substr(0, 2 * COPY_CHUNK));
+
+    forget_listings();
+    copy_file("A:LT.EXE", "\\DESIGN");
+    EXPECT_EQ(get(target("LT.EXE")), new_bytes);
+    EXPECT_FALSE(exists(target("TEMP.$$$")));
+}
+
 class DiskFilesTest : public FileCopyTest {
   protected:
     void SetUp() override {
