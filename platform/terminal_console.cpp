@@ -486,7 +486,7 @@ void TerminalConsole::clear_to_end_of_row() {
     for (int c = column_; c < SCREEN_COLUMNS; ++c) cells_[row_][c] = Cell{' ', attribute_};
     if (!output_tty_) return;
     if (screen_mode_) sync_cursor();
-    emit_attribute(attribute_);
+    if (screen_mode_ || attribute_ != 0x07 || terminal_attr_ != -1) emit_attribute(attribute_);
     emit_text("\x1b[K");
 }
 
