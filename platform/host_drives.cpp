@@ -130,6 +130,12 @@ bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+timespec coarse_now() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+
 bool later(const timespec& a, const timespec& b) {
     return a.tv_sec > b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec > b.tv_nsec);
 }
@@ -314,8 +320,7 @@ bool HostDrives::invisible_root(int drive, int dir_fd, const std::string& child_
 
 std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(int drive,
                                                               const std::string& host_directory) {
-    timespec before{};
-    clock_gettime(CLOCK_REALTIME_COARSE, &before);
+    timespec before = coarse_now();
     int fd = ::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return nullptr;
     struct stat dir_stat;
@@ -332,6 +337,7 @@ std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(int drive,
     auto listing = std::make_shared<Listing>();
     listing->stamp = dir_stat.st_mtim;
     listing->settled = later(before, dir_stat.st_mtim);
+    listing->read_at = before;
 
     struct Raw {
         std::string name;
@@ -409,8 +415,10 @@ bool HostDrives::lookup(int drive, const std::string& host_directory, const char
     if (entry == nullptr) {
         // A miss is checked against the host: the directory may have changed
         // outside the layer since it was read.
-        bool stale = !current->settled;
-        if (!stale) {
+        // One read in the same clock tick as a change may have missed it: read
+        // again once the clock has moved on.
+        bool stale = !current->settled && later(coarse_now(), current->read_at);
+        if (current->settled) {
             struct stat st;
             stale =
                 ::stat(host_directory.c_str(), &st) != 0 || !same_time(st.st_mtim, current->stamp);
@@ -434,7 +442,26 @@ std::shared_ptr<HostDrives::Listing> HostDrives::writable_listing(
     return found->second;
 }
 
-void HostDrives::cache_insert(int drive, const std::string& host_directory, const Entry& entry) {
+bool HostDrives::cache_current(int drive, const std::string& host_directory) {
+    auto found = cache_.find(cache_key(drive, host_directory));
+    if (found == cache_.end() || !found->second->settled) return false;
+    struct stat st;
+    return ::stat(host_directory.c_str(), &st) == 0 && same_time(st.st_mtim, found->second->stamp);
+}
+
+void HostDrives::forget(int drive, const std::string& host_directory) {
+    auto found = cache_.find(cache_key(drive, host_directory));
+    if (found == cache_.end()) return;
+    cached_entries_ -= found->second->entries.size();
+    cache_.erase(found);
+}
+
+void HostDrives::cache_insert(int drive, const std::string& host_directory, const Entry& entry,
+                              bool current) {
+    if (!current) {
+        forget(drive, host_directory);
+        return;
+    }
     std::shared_ptr<Listing> target = writable_listing(drive, host_directory);
     if (!target) return;
     auto at = std::lower_bound(target->entries.begin(), target->entries.end(), entry, entry_less);
@@ -448,7 +475,12 @@ void HostDrives::cache_insert(int drive, const std::string& host_directory, cons
     if (::stat(host_directory.c_str(), &st) == 0) target->stamp = st.st_mtim;
 }
 
-void HostDrives::cache_erase(int drive, const std::string& host_directory, const char* upper) {
+void HostDrives::cache_erase(int drive, const std::string& host_directory, const char* upper,
+                             bool current) {
+    if (!current) {
+        forget(drive, host_directory);
+        return;
+    }
     std::shared_ptr<Listing> target = writable_listing(drive, host_directory);
     if (!target) return;
     auto at = std::lower_bound(
@@ -644,6 +676,7 @@ int HostDrives::create(const char* path) {
         entry.host_name = where.leaf_upper;
     }
     std::string host = join(where.host_directory, entry.host_name);
+    bool current = !exists && cache_current(where.drive, where.host_directory);
     int fd = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return error_of(errno, ERR_ACCESS_DENIED);
     struct stat st;
@@ -652,7 +685,7 @@ int HostDrives::create(const char* path) {
         return ERR_ACCESS_DENIED;
     }
     int handle = new_handle(fd);
-    if (handle >= 0 && !exists) cache_insert(where.drive, where.host_directory, entry);
+    if (handle >= 0 && !exists) cache_insert(where.drive, where.host_directory, entry, current);
     return handle;
 }
 
@@ -777,12 +810,13 @@ int HostDrives::remove(const char* path) {
         return ERR_FILE_NOT_FOUND;
     if (entry.directory) return ERR_ACCESS_DENIED;
     std::string host = join(where.host_directory, entry.host_name);
+    bool current = cache_current(where.drive, where.host_directory);
     if (::unlink(host.c_str()) != 0) {
         int error = errno;
         if (error == ENOENT) read_listing(where.drive, where.host_directory);
         return error_of(error, ERR_ACCESS_DENIED);
     }
-    cache_erase(where.drive, where.host_directory, where.leaf_upper);
+    cache_erase(where.drive, where.host_directory, where.leaf_upper, current);
     return 0;
 }
 
@@ -809,6 +843,8 @@ int HostDrives::rename(const char* from, const char* to) {
     if (exists && from_host == to_host) return 0;
     if (exists && (existing.directory || moving.directory)) return ERR_ACCESS_DENIED;
 
+    bool source_current = cache_current(source.drive, source.host_directory);
+    bool target_current = cache_current(target.drive, target.host_directory);
     if (::rename(from_host.c_str(), to_host.c_str()) != 0) {
         int error = errno;
         if (error == ENOENT) drop_caches();
@@ -822,12 +858,12 @@ int HostDrives::rename(const char* from, const char* to) {
         drop_caches();  // every listing below it has a new path
         return 0;
     }
-    cache_erase(source.drive, source.host_directory, source.leaf_upper);
+    cache_erase(source.drive, source.host_directory, source.leaf_upper, source_current);
     Entry placed;
     std::memcpy(placed.dos_name, target.leaf_upper, sizeof placed.dos_name);
     placed.directory = false;
     placed.host_name = to_name;
-    cache_insert(target.drive, target.host_directory, placed);
+    cache_insert(target.drive, target.host_directory, placed, target_current && source_current);
     return 0;
 }
 
@@ -843,11 +879,12 @@ int HostDrives::make_dir(const char* path) {
     if (lookup(where.drive, where.host_directory, where.leaf_upper, &entry))
         return ERR_ACCESS_DENIED;
     std::string host = join(where.host_directory, where.leaf_upper);
+    bool current = cache_current(where.drive, where.host_directory);
     if (::mkdir(host.c_str(), 0777) != 0) return error_of(errno, ERR_ACCESS_DENIED);
     std::memcpy(entry.dos_name, where.leaf_upper, sizeof entry.dos_name);
     entry.directory = true;
     entry.host_name = where.leaf_upper;
-    cache_insert(where.drive, where.host_directory, entry);
+    cache_insert(where.drive, where.host_directory, entry, current);
     return 0;
 }
 

@@ -84,6 +84,7 @@ class HostDrives : public DosApi {
         std::vector<Entry> entries;
         timespec stamp{};      // the directory's modification time when read
         bool settled = false;  // a later change shows as a new modification time
+        timespec read_at{};    // the coarse clock when it was read
     };
 
   private:
@@ -134,8 +135,13 @@ class HostDrives : public DosApi {
     std::shared_ptr<Listing> read_listing(int drive, const std::string& host_directory);
     std::shared_ptr<const Listing> listing(int drive, const std::string& host_directory);
     bool lookup(int drive, const std::string& host_directory, const char* upper, Entry* out);
-    void cache_insert(int drive, const std::string& host_directory, const Entry& entry);
-    void cache_erase(int drive, const std::string& host_directory, const char* upper);
+    // Whether the cached listing is known to be true (asked before a change
+    // through the layer); after the change it is updated, or else forgotten.
+    bool cache_current(int drive, const std::string& host_directory);
+    void forget(int drive, const std::string& host_directory);
+    void cache_insert(int drive, const std::string& host_directory, const Entry& entry,
+                      bool current);
+    void cache_erase(int drive, const std::string& host_directory, const char* upper, bool current);
     std::shared_ptr<Listing> writable_listing(int drive, const std::string& host_directory);
     bool other_root(int drive, const struct stat& st) const;
     bool invisible_root(int drive, int dir_fd, const std::string& child_path, const char* name,

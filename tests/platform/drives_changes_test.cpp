@@ -155,6 +155,8 @@ TEST_F(DrivesChanges, ASearchGoesOnOverItsOwnListingWhileFilesAreCreated) {
 
 TEST_F(DrivesChanges, ChangesOutsideTheLayerShowOnTheNextLookup) {
     write_file(c_ + "/OLD.DAT", "o");
+    struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, c_.c_str(), past, 0), 0);
     EXPECT_EQ(get("C:\\OLD.DAT"), "o");
     // Behind the layer's back (as a child process would), without telling it.
     ASSERT_TRUE(make_host_dir(c_ + "/LATER"));
