@@ -180,9 +180,15 @@ TEST_F(ScanTest, QueueLimitBoundsTheWalk) {
         std::snprintf(name, sizeof name, "D%04d/DESIGN.PAR", i);
         write(c(), name, "");
     }
+    // The drive layer lists by name, so these come after the directories,
+    // past the cut: neither is examined.
+    write(c(), "DESIGN.PAR", "");
+    write(c(), "MOUSE.COM", "");
     keys(std::string(5000, 'N'));
     ASSERT_EQ(scan(), RETURNED);
     EXPECT_EQ(count(QUESTION), 4558);
+    EXPECT_EQ(count("\nDo you want to update the  directory"), 0);
+    EXPECT_EQ(state().mouse_driver, 0);
 }
 
 TEST_F(ScanTest, PathsLongerThan79CharactersAreLeftOut) {
