@@ -1,0 +1,83 @@
+// The installer in a real pseudo-terminal: keys typed without echo, the
+// batch programs run as children with the terminal given back to them,
+// and the terminal as it was once the installer has ended, also when it is
+// interrupted at a prompt.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/pty_session.h"
+#include "tests/support/sample_distribution.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class InstallOnPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::temp_directory_path() / ("pty_install." + std::to_string(getpid()));
+        fs::remove_all(root_);
+        target_ = (root_ / "target").string();
+        fs::create_directories(target_);
+        std::string error;
+        ASSERT_TRUE(sample::build_sample_distribution(
+            (root_ / "dist").string(), {sample::Edition::DESIGN, 24}, &disks_, &error))
+            << error;
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    bool start() {
+        std::string comspec =
+            (fs::path(__FILE__).parent_path().parent_path() / "support" / "comspec.sh").string();
+        std::vector<std::string> env = {
+            "DOS_DRIVE_C=" + target_, "DOS_DRIVE_A=" + sample::changer_drive(disks_, true),
+            "COMSPEC=" + comspec,     "TERM=xterm-256color",
+            "LANG=C.UTF-8",           "LC_ALL=C.UTF-8",
+            "PATH=/usr/bin:/bin"};
+        return session.start(INSTALL_PATH, {}, env, target_);
+    }
+
+    void expect_given_back() {
+        struct termios now = session.modes();
+        EXPECT_TRUE(ptytest::modes_are_cooked(now));
+        EXPECT_EQ(now.c_lflag, session.initial_modes().c_lflag);
+        EXPECT_EQ(now.c_iflag, session.initial_modes().c_iflag);
+        EXPECT_FALSE(session.screen().mouse_reporting());
+    }
+
+    fs::path root_;
+    std::string target_;
+    sample::DiskSet disks_;
+    ptytest::PtySession session;
+};
+
+TEST_F(InstallOnPty, TypedAnswersInstallAndTheTerminalIsGivenBack) {
+    ASSERT_TRUE(start());
+    // Typed ahead, one key at a time, as a user at the keyboard would.
+    for (char key : std::string("1 1Y0   ")) {
+        session.read_for(150, 100);
+        EXPECT_FALSE(ptytest::modes_are_cooked(session.modes()));  // no echo while asking
+        session.send(std::string(1, key));
+    }
+    ASSERT_TRUE(session.wait_for_text("Finished... PLEASE READ THE MANUAL", 60000))
+        << session.screen().dump();
+    EXPECT_EQ(session.wait_exit(10000), 0);
+    expect_given_back();
+    EXPECT_TRUE(fs::exists(fs::path(target_) / "DESIGN.BAT"));
+}
+
+TEST_F(InstallOnPty, InterruptAtAPromptGivesTheTerminalBack) {
+    ASSERT_TRUE(start());
+    session.read_for(1500, 500);
+    EXPECT_FALSE(ptytest::modes_are_cooked(session.modes()));
+    session.send("\x03");  // Ctrl+C
+    EXPECT_EQ(session.wait_exit(10000), 128 + SIGINT);
+    expect_given_back();
+}
+
+}  // namespace
