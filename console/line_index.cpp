@@ -10,6 +10,8 @@ namespace {
 constexpr int ENTRY_SIZE = 4;
 // Entries gathered before one write while the index is built.
 constexpr int ENTRY_BATCH = 1024;
+// Entries written at a time while the index is built.
+constexpr int WRITE_BATCH = 16 * 1024;
 // Bytes read at a time while the index is built.
 constexpr size_t SCAN_BLOCK = 64 * 1024;
 
@@ -51,21 +53,24 @@ int write_index_entries(DosFile* index, const int32_t* offsets, int count) {
 
 namespace {
 
-// Entries of the index as they are found, written in batches.
+// Entries of the index as they are found, written in large batches.
 struct EntryWriter {
     DosFile* index;
-    int32_t batch[ENTRY_BATCH];
+    unsigned char bytes[WRITE_BATCH * ENTRY_SIZE];
     int gathered;
 };
+
+void flush_entries(EntryWriter* writer) {
+    size_t size = static_cast<size_t>(writer->gathered) * ENTRY_SIZE;
+    if (size > 0) dos_fwrite(writer->bytes, 1, size, writer->index);
+    writer->gathered = 0;
+}
 
 // Adds the start of a line; false when the offset does not fit an entry.
 bool add_entry(EntryWriter* writer, long offset) {
     if (offset < 0 || offset > INT32_MAX) return false;
-    writer->batch[writer->gathered++] = static_cast<int32_t>(offset);
-    if (writer->gathered == ENTRY_BATCH) {
-        write_index_entries(writer->index, writer->batch, writer->gathered);
-        writer->gathered = 0;
-    }
+    encode_entry(static_cast<int32_t>(offset), writer->bytes + ENTRY_SIZE * writer->gathered);
+    if (++writer->gathered == WRITE_BATCH) flush_entries(writer);
     return true;
 }
 
@@ -79,6 +84,7 @@ void index_remaining_lines(DosFile* text, DosFile* index, int32_t* line_count) {
     EntryWriter writer;
     writer.index = index;
     writer.gathered = 0;
+    dos_fflush(index);  // so that every batch goes to the file in one write
     char block[SCAN_BLOCK];
     const size_t longest = LINE_SIZE - 1;
 
@@ -113,7 +119,7 @@ void index_remaining_lines(DosFile* text, DosFile* index, int32_t* line_count) {
         ++*line_count;
         add_entry(&writer, offset);
     }
-    write_index_entries(index, writer.batch, writer.gathered);
+    flush_entries(&writer);
 }
 
 int fetch_line(DosFile* index, DosFile* text, int32_t line, char* buffer) {
