@@ -103,6 +103,9 @@ TEST_F(ViewConsole, ScrollWindowMovesRowsAndFillsWithTheFillAttribute) {
     EXPECT_EQ(console_.row_trimmed(4), "row4");
     EXPECT_EQ(console_.row_trimmed(22), "row22");
     EXPECT_EQ(console_.scroll_count(), 2);
+    scroll_window(1, 3, 80, 22, 0);  // no lines: the whole window is blanked
+    for (int row = 3; row <= 22; ++row) EXPECT_EQ(console_.row_trimmed(row), "") << row;
+    EXPECT_EQ(console_.row_trimmed(1), "title");
 }
 
 }  // namespace

@@ -401,6 +401,17 @@ TEST_F(Viewer, IndexThatCannotBeCreated) {
     EXPECT_EQ(console_.output().find("(KEY)"), std::string::npos);
 }
 
+TEST_F(Viewer, HeapOfExactlyTheViewersBuffersIsEnough) {
+    heap::ArenaHeap exact(heap::ArenaHeap::footprint(80) + 20 * heap::ArenaHeap::footprint(256));
+    platform_.heap = &exact;
+    keys({DOWN});
+    EXPECT_EQ(view(numbered_lines(30)), 0);
+    expect_rows_show_lines(1, VIEW_ROWS);
+    EXPECT_EQ(console_.output().find("(KEY)"), std::string::npos);
+    EXPECT_EQ(exact.blocks_in_use(), 0);
+    EXPECT_EQ(exact.free_blocks(), 1);
+}
+
 TEST_F(Viewer, SlotThatCannotBeObtained) {
     // Room for the message buffer and three slots.
     heap::ArenaHeap small(heap::ArenaHeap::footprint(80) + 3 * heap::ArenaHeap::footprint(256));
