@@ -334,16 +334,20 @@ std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(int drive,
         return nullptr;
     }
     ++listing_reads_;
+    // The listing before the read is not needed any more (a search still
+    // walking it keeps its own reference).
+    forget(drive, host_directory);
     auto listing = std::make_shared<Listing>();
     listing->stamp = dir_stat.st_mtim;
     listing->settled = later(before, dir_stat.st_mtim);
     listing->read_at = before;
 
-    struct Raw {
-        std::string name;
-        bool directory;
-    };
-    std::vector<Raw> raw;
+    // Counted first, so the listing takes its memory once, at its size.
+    size_t count = 0;
+    while (struct dirent* entry = ::readdir(dir))
+        if (name_valid(entry->d_name, std::strlen(entry->d_name))) ++count;
+    ::rewinddir(dir);
+    listing->entries.reserve(count);
     while (struct dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         size_t length = std::strlen(name);
@@ -368,32 +372,25 @@ std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(int drive,
         } else {
             continue;
         }
-        raw.push_back({std::string(name, length), directory});
+        Entry item;
+        upper_name(name, length, item.dos_name, sizeof item.dos_name);
+        std::memcpy(item.host_name, name, length + 1);
+        item.directory = directory;
+        listing->entries.push_back(item);
     }
     ::closedir(dir);
 
-    // Of names differing only in case, the first in byte order stays.
-    std::sort(raw.begin(), raw.end(), [](const Raw& a, const Raw& b) { return a.name < b.name; });
-    listing->entries.reserve(raw.size());
-    for (const Raw& r : raw) {
-        Entry entry;
-        upper_name(r.name.c_str(), r.name.size(), entry.dos_name, sizeof entry.dos_name);
-        entry.directory = r.directory;
-        entry.host_name = r.name;
-        listing->entries.push_back(std::move(entry));
-    }
-    std::stable_sort(listing->entries.begin(), listing->entries.end(), entry_less);
+    // Of names differing only in case, the first in byte order of the host
+    // names stays.
+    std::sort(listing->entries.begin(), listing->entries.end(), [](const Entry& a, const Entry& b) {
+        int by_name = std::strcmp(a.dos_name, b.dos_name);
+        return by_name != 0 ? by_name < 0 : std::strcmp(a.host_name, b.host_name) < 0;
+    });
     auto last = std::unique(
         listing->entries.begin(), listing->entries.end(),
         [](const Entry& a, const Entry& b) { return std::strcmp(a.dos_name, b.dos_name) == 0; });
     listing->entries.erase(last, listing->entries.end());
-    listing->entries.shrink_to_fit();
 
-    auto old = cache_.find(cache_key(drive, host_directory));
-    if (old != cache_.end()) {
-        cached_entries_ -= old->second->entries.size();
-        cache_.erase(old);
-    }
     if (cached_entries_ + listing->entries.size() > MAX_CACHED_ENTRIES) drop_caches();
     cache_[cache_key(drive, host_directory)] = listing;
     cached_entries_ += listing->entries.size();
@@ -673,7 +670,7 @@ int HostDrives::create(const char* path) {
     if (!exists) {
         std::memcpy(entry.dos_name, where.leaf_upper, sizeof entry.dos_name);
         entry.directory = false;
-        entry.host_name = where.leaf_upper;
+        std::memcpy(entry.host_name, where.leaf_upper, sizeof entry.host_name);
     }
     std::string host = join(where.host_directory, entry.host_name);
     bool current = !exists && cache_current(where.drive, where.host_directory);
@@ -838,7 +835,7 @@ int HostDrives::rename(const char* from, const char* to) {
     Entry existing;
     bool exists = lookup(target.drive, target.host_directory, target.leaf_upper, &existing);
     std::string from_host = join(source.host_directory, moving.host_name);
-    std::string to_name = exists ? existing.host_name : std::string(target.leaf_upper);
+    std::string to_name = exists ? existing.host_name : target.leaf_upper;
     std::string to_host = join(target.host_directory, to_name);
     if (exists && from_host == to_host) return 0;
     if (exists && (existing.directory || moving.directory)) return ERR_ACCESS_DENIED;
@@ -862,7 +859,7 @@ int HostDrives::rename(const char* from, const char* to) {
     Entry placed;
     std::memcpy(placed.dos_name, target.leaf_upper, sizeof placed.dos_name);
     placed.directory = false;
-    placed.host_name = to_name;
+    std::snprintf(placed.host_name, sizeof placed.host_name, "%s", to_name.c_str());
     cache_insert(target.drive, target.host_directory, placed, target_current && source_current);
     return 0;
 }
@@ -883,7 +880,7 @@ int HostDrives::make_dir(const char* path) {
     if (::mkdir(host.c_str(), 0777) != 0) return error_of(errno, ERR_ACCESS_DENIED);
     std::memcpy(entry.dos_name, where.leaf_upper, sizeof entry.dos_name);
     entry.directory = true;
-    entry.host_name = where.leaf_upper;
+    std::memcpy(entry.host_name, where.leaf_upper, sizeof entry.host_name);
     cache_insert(where.drive, where.host_directory, entry, current);
     return 0;
 }

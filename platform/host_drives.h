@@ -74,11 +74,13 @@ class HostDrives : public DosApi {
     // How many times a directory listing was read from the host.
     long listing_reads() const { return listing_reads_; }
 
-    // Host entries of one directory as the layer sees them, sorted by DOS name.
+    // Host entries of one directory as the layer sees them, sorted by DOS
+    // name. A visible host name is a DOS name in some letter case, so it
+    // fits the same 13 bytes.
     struct Entry {
         char dos_name[NAME_SIZE];
+        char host_name[NAME_SIZE];
         bool directory;
-        std::string host_name;
     };
     struct Listing {
         std::vector<Entry> entries;
