@@ -28,14 +28,17 @@ TEST_F(CheckedAlloc, StampKeepsTheFirstTwentyCharactersOfALongKey) {
 }
 
 TEST_F(CheckedAlloc, SmallRequestStillHoldsTheStamp) {
+    size_t free_before = heap_.free_bytes();
     auto* block = static_cast<char*>(checked_alloc(1, "XX"));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(std::string(block + 4), std::string(14, ' ') + "XX");
-    // The stamp did not run into the next block.
+    // The stamp stayed inside the block: the heap's own records are intact.
+    EXPECT_EQ(heap_.free_blocks(), 1);
+    EXPECT_EQ(heap_.free_bytes(), free_before - heap::ArenaHeap::footprint(BLOCK_STAMP_SIZE));
     auto* next = static_cast<char*>(checked_alloc(80, "YY"));
     ASSERT_NE(next, nullptr);
     EXPECT_GE(next, block + BLOCK_STAMP_SIZE);
-    EXPECT_EQ(heap_.state_of(block), heap::BlockState::IN_USE);
+    EXPECT_EQ(heap_.blocks_in_use(), 2);
 }
 
 TEST_F(CheckedAlloc, ReleaseGivesTheBlockBackWithoutAMessage) {
