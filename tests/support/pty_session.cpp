@@ -569,6 +569,13 @@ long PtySession::cpu_ticks() const {
     return std::atol(fields[11].c_str()) + std::atol(fields[12].c_str());
 }
 
+long long PtySession::cpu_nanoseconds() const {
+    std::ifstream file("/proc/" + std::to_string(program_pid_) + "/schedstat");
+    long long on_cpu = -1;
+    if (!(file >> on_cpu)) return -1;
+    return on_cpu;
+}
+
 void PtySession::signal(int signal_number) {
     if (program_pid_ > 0) kill(program_pid_, signal_number);
 }

@@ -117,6 +117,9 @@ class PtySession {
     const VtScreen& screen() const { return screen_; }
     // CPU time (user + system) the program has used, in clock ticks.
     long cpu_ticks() const;
+    // Time the program has spent on a processor, in nanoseconds (from the
+    // scheduler's statistics; -1 when they cannot be read).
+    long long cpu_nanoseconds() const;
 
   private:
     bool launch(const std::function<void()>& run_child);
