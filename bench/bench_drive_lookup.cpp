@@ -18,7 +18,7 @@ double seconds_per_open(TestPlatform& platform, const std::string& drive_dir, in
     std::string dir = drive_dir + "/D" + std::to_string(files);
     make_host_dir(dir);
     for (int i = 0; i < files; ++i) {
-        char name[16];
+        char name[24];
         std::snprintf(name, sizeof name, "/F%07d.DAT", i);
         write_file(dir + name, "x");
     }

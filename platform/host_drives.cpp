@@ -1092,11 +1092,13 @@ int HostDrives::dos_to_host(const char* dos_path, char* host_path, int size) {
     if (result < 0) return result;
     std::string host = where.host_directory;
     if (!where.leaf.empty()) {
+        // A name that is no DOS name never reaches the host.
+        if (!where.leaf_valid) return ERR_PATH_NOT_FOUND;
         Entry entry;
-        if (where.leaf_valid && lookup(where.drive, where.host_directory, where.leaf_upper, &entry))
+        if (lookup(where.drive, where.host_directory, where.leaf_upper, &entry))
             host = join(host, entry.host_name);
-        else if (where.leaf.find('/') == std::string::npos)
-            host = join(host, where.leaf);
+        else
+            host = join(host, strip_trailing_dot(where.leaf));
     }
     if (host.size() >= static_cast<size_t>(size)) return ERR_INVALID_FUNCTION;
     std::memcpy(host_path, host.c_str(), host.size() + 1);

@@ -158,6 +158,8 @@ TEST_F(DrivesStartup, HostAndDosPathsTranslate) {
     ASSERT_EQ(drives->dos_to_host("C:\\QV", text, sizeof text), 0);
     EXPECT_EQ(std::string(text), c + "/QV");
     EXPECT_LT(drives->dos_to_host("C:\\NONE\\X", text, sizeof text), 0);
+    EXPECT_LT(drives->dos_to_host("C:\\QV\\*.BAT", text, sizeof text), 0);
+    EXPECT_LT(drives->dos_to_host("C:\\QV\\...", text, sizeof text), 0);
 
     ASSERT_EQ(drives->host_to_dos((b + "/install").c_str(), text, sizeof text), 0);
     EXPECT_STREQ(text, "B:\\INSTALL");
