@@ -154,13 +154,20 @@ TEST_F(GetKey, KeyTypedDuringAPressWins) {
     mouse_.push_buttons(0);
     mouse_.push_buttons(BUTTON_RIGHT);
     mouse_.push_buttons(0);
-    // Tested once before the poll that sees the press: the key is there at
-    // the test after the release.
-    late_console_.arrive_after(1, 'w');
+    // The keyboard is tested before the poll that sees the press and once
+    // more before the loop ends; the key is there at the test after the
+    // release.
+    late_console_.arrive_after(2, 'w');
     EXPECT_EQ(get_key(), 'w');
     // The press was dropped: nothing more is pending.
     late_console_.push_keys("e");
     EXPECT_EQ(get_key(), 'e');
+}
+
+TEST_F(GetKey, StaleButtonStateOfAnEarlierCallIsNoEvent) {
+    mouse_result.buttons = BUTTON_LEFT;  // left from a driver call before
+    late_console_.arrive_after(3, 'k');
+    EXPECT_EQ(get_key(), 'k');
 }
 
 TEST_F(GetKey, SameArrowsFromKeyboardAndMouse) {
