@@ -1032,7 +1032,10 @@ bool HostDrives::fill_found(Search& search, uint32_t index, FindBlock* block) {
     unsigned char attribute = directory ? ATTR_DIRECTORY : ATTR_ARCHIVE;
     if (not_writable(host.c_str(), st)) attribute |= ATTR_READ_ONLY;
     block->attribute = attribute;
-    dos_stamp(st.st_mtim.tv_sec, &block->time, &block->date);
+    uint16_t time = 0, date = 0;  // the block is packed: its fields are set by value
+    dos_stamp(st.st_mtim.tv_sec, &time, &date);
+    block->time = time;
+    block->date = date;
     uint64_t size = directory ? 0 : static_cast<uint64_t>(st.st_size);
     block->size = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
     std::memset(block->name, 0, sizeof block->name);

@@ -92,10 +92,12 @@ TEST_F(DrivesSearch, ReportsAttributesSizeAndDate) {
 
     dos::FindBlock block;
     ASSERT_EQ(dos_find_first("C:\\RW.DAT", 0, &block), 0);
-    EXPECT_EQ(block.attribute, dos::ATTR_ARCHIVE);
-    EXPECT_EQ(block.size, 1234u);
-    EXPECT_EQ(block.date, ((1993 - 1980) << 9) | (3 << 5) | 30);
-    EXPECT_EQ(block.time, (14 << 11) | (7 << 5) | (31 / 2));
+    // Fields of the packed block are read by value.
+    unsigned attribute = block.attribute, size = block.size, date = block.date, time = block.time;
+    EXPECT_EQ(attribute, dos::ATTR_ARCHIVE);
+    EXPECT_EQ(size, 1234u);
+    EXPECT_EQ(date, ((1993u - 1980u) << 9) | (3u << 5) | 30u);
+    EXPECT_EQ(time, (14u << 11) | (7u << 5) | (31u / 2));
 
     std::vector<Found> found = search("C:\\*.*", dos::ATTR_ALL);
     ASSERT_EQ(found.size(), 3u);

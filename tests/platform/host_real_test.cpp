@@ -73,19 +73,19 @@ TEST(HostReal, AvailableMemoryFollowsTheAddressSpaceLimit) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        struct rlimit current;
-        getrlimit(RLIMIT_AS, &current);
-        struct rlimit limit = current;
-        limit.rlim_cur = 1ull << 40;  // far above what the process uses
-        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
-        uint64_t loose = host->available_memory();
-        // The headroom under the limit shrinks as the limit does.
         FILE* status = fopen("/proc/self/status", "r");
         unsigned long long vm_size_kb = 0;
         char line[256];
         while (status && fgets(line, sizeof line, status))
             if (sscanf(line, "VmSize: %llu", &vm_size_kb) == 1) break;
         if (status) fclose(status);
+        if (vm_size_kb == 0) _exit(4);
+        struct rlimit limit;
+        getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = vm_size_kb * 1024 + (1ull << 40);  // far above what is used
+        if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(2);
+        uint64_t loose = host->available_memory();
+        // The headroom under the limit shrinks as the limit does.
         limit.rlim_cur = vm_size_kb * 1024 + (64ull << 20);
         if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
         uint64_t tight = host->available_memory();
