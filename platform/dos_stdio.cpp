@@ -1,5 +1,6 @@
 #include "platform/dos_stdio.h"
 
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -388,7 +389,10 @@ int dos_fseek(DosFile* file, long offset, int origin) {
     long logical = file->position - static_cast<long>(file->length - file->pos);
     long target = -1;
     if (origin == dos::SEEK_FROM_START) target = offset;
-    if (origin == dos::SEEK_FROM_CURRENT) target = logical + offset;
+    if (origin == dos::SEEK_FROM_CURRENT) {
+        if (offset > 0 && logical > LONG_MAX - offset) return -1;  // past any file
+        target = logical + offset;
+    }
     if (origin != dos::SEEK_FROM_END) {
         if (target < 0) return -1;
         // Inside the bytes already read: no call to the drive layer.

@@ -2,6 +2,7 @@
 // reads, seeks, appends, the fixed stream table and failures reported.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,11 @@ TEST_F(StdioStreams, SeeksAndTellsInBinaryReads) {
         EXPECT_EQ(buffer[1], bytes[static_cast<size_t>(s.at) + 1]);
     }
     EXPECT_NE(dos_fseek(file, -20000, dos::SEEK_FROM_CURRENT), 0);
+    EXPECT_NE(dos_fseek(file, LONG_MAX, dos::SEEK_FROM_CURRENT), 0);
+    // Past the end is allowed; a read there finds the end.
+    ASSERT_EQ(dos_fseek(file, 1L << 32, dos::SEEK_FROM_START), 0);
+    EXPECT_EQ(dos_fread(buffer, 1, 1, file), 0u);
+    EXPECT_TRUE(dos_feof(file));
     // A large read goes past the buffer and keeps the position true.
     ASSERT_EQ(dos_fseek(file, 1, dos::SEEK_FROM_START), 0);
     std::vector<char> large(9000);
