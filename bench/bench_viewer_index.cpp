@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int RUNS = 3;
+constexpr int RUNS = 7;
 
 struct ChildResult {
     int status;
@@ -56,14 +56,16 @@ ChildResult run_child(const std::vector<std::string>& arguments, const std::stri
     return ChildResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, seconds, usage.ru_maxrss};
 }
 
-// The best of a few runs.
-ChildResult best_of(const std::vector<std::string>& arguments, const std::string& directory) {
-    ChildResult best{};
+// The best of a few runs of each, taken in turn so that both see the same
+// load of the machine.
+void best_of_both(const std::vector<std::string>& first, const std::vector<std::string>& second,
+                  const std::string& directory, ChildResult* best_first, ChildResult* best_second) {
     for (int i = 0; i < RUNS; ++i) {
-        ChildResult r = run_child(arguments, directory);
-        if (i == 0 || r.seconds < best.seconds) best = r;
+        ChildResult a = run_child(first, directory);
+        ChildResult b = run_child(second, directory);
+        if (i == 0 || a.seconds < best_first->seconds) *best_first = a;
+        if (i == 0 || b.seconds < best_second->seconds) *best_second = b;
     }
-    return best;
 }
 
 // A report-like text: lines of about 60 bytes with CR LF ends.
@@ -119,8 +121,9 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     if (!write_lines(dir + "/LINES.TXT", lines)) return 1;
-    ChildResult wc = best_of({"wc", "-l", dir + "/LINES.TXT"}, dir);
-    ChildResult view = best_of({self, "--view", "LINES.TXT"}, dir);
+    ChildResult wc{};
+    ChildResult view{};
+    best_of_both({"wc", "-l", dir + "/LINES.TXT"}, {self, "--view", "LINES.TXT"}, dir, &wc, &view);
     std::printf("index of %ld lines: viewer %.3f s, wc -l %.3f s, ratio %.2f (target <= 1.5)\n",
                 lines, view.seconds, wc.seconds, view.seconds / wc.seconds);
     if (view.status != 0 || wc.status != 0) {

@@ -1,6 +1,11 @@
 #include "console/line_index.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/dos_api.h"
 #include "platform/dos_stdio.h"
@@ -67,58 +72,92 @@ void flush_entries(EntryWriter* writer) {
 }
 
 // Adds the start of a line; false when the offset does not fit an entry.
-bool add_entry(EntryWriter* writer, long offset) {
+inline bool add_entry(EntryWriter* writer, long offset) {
     if (offset < 0 || offset > INT32_MAX) return false;
     encode_entry(static_cast<int32_t>(offset), writer->bytes + ENTRY_SIZE * writer->gathered);
     if (++writer->gathered == WRITE_BATCH) flush_entries(writer);
     return true;
 }
 
+// Bit k is set when bytes[k] is a line feed (k = 0 ... 63).
+inline uint64_t line_feed_bits(const char* bytes) {
+    uint64_t bits = 0;
+#if defined(__SSE2__)
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    for (int part = 0; part < 4; ++part) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+        uint32_t found = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, line_feed)));
+        bits |= static_cast<uint64_t>(found) << (16 * part);
+    }
+#else
+    for (int k = 0; k < 64; ++k) bits |= static_cast<uint64_t>(bytes[k] == '\n') << k;
+#endif
+    return bits;
+}
+
+// The lines found so far: where the current one starts, how many ended.
+struct LineScan {
+    EntryWriter* writer;
+    long line_start;
+    int32_t lines;
+    bool reachable;  // the current line's start fits an entry
+};
+
+constexpr long LONGEST_LINE = LINE_SIZE - 1;
+
+// Ends the lines up to `end` (the offset after their last byte), as line
+// reads would: in pieces of at most LINE_SIZE - 1 bytes.
+void end_lines_at(LineScan* scan, long end) {
+    while (scan->reachable && end > scan->line_start) {
+        long length = end - scan->line_start;
+        scan->line_start += length < LONGEST_LINE ? length : LONGEST_LINE;
+        ++scan->lines;
+        // A line that starts beyond what an entry can hold is not reached.
+        scan->reachable = add_entry(scan->writer, scan->line_start);
+    }
+}
+
+// A line feed just before `end`: the common case of a short line first.
+inline void line_feed_ends_at(LineScan* scan, long end) {
+    if (end - scan->line_start > LONGEST_LINE) {
+        end_lines_at(scan, end);
+        return;
+    }
+    scan->line_start = end;
+    ++scan->lines;
+    scan->reachable = add_entry(scan->writer, end);
+}
+
 }  // namespace
 
 // Cuts the file into lines exactly as successive read_text_line calls
 // would (a line ends after a line feed or after LINE_SIZE - 1 bytes), but
-// reads it in large blocks.
+// reads it in large blocks and looks for the line feeds 64 bytes at a time.
 void index_remaining_lines(DosFile* text, DosFile* index, int32_t* line_count) {
-    static_assert(SCAN_BLOCK >= LINE_SIZE);
     EntryWriter writer;
     writer.index = index;
     writer.gathered = 0;
     dos_fflush(index);  // so that every batch goes to the file in one write
     char block[SCAN_BLOCK];
-    const size_t longest = LINE_SIZE - 1;
 
     long offset = dos_ftell(text);
-    if (!add_entry(&writer, offset)) return;
-    size_t in_line = 0;  // bytes of the current line read so far
-    bool reachable = true;
-    for (;;) {
+    LineScan scan{&writer, offset, 0, add_entry(&writer, offset)};
+    while (scan.reachable) {
         size_t got = dos_fread(block, 1, sizeof block, text);
         if (got == 0) break;
         size_t at = 0;
-        while (at < got && reachable) {
-            size_t span = got - at < longest - in_line ? got - at : longest - in_line;
-            const void* line_feed = std::memchr(block + at, '\n', span);
-            size_t taken =
-                line_feed != nullptr
-                    ? static_cast<size_t>(static_cast<const char*>(line_feed) - (block + at)) + 1
-                    : span;
-            at += taken;
-            in_line += taken;
-            if (line_feed == nullptr && in_line < longest) break;  // the block ended mid-line
-            ++*line_count;
-            in_line = 0;
-            // A line that starts beyond what an entry can hold is not reached.
-            reachable = add_entry(&writer, offset + static_cast<long>(at));
+        for (; at + 64 <= got && scan.reachable; at += 64) {
+            long after = offset + static_cast<long>(at) + 1;
+            for (uint64_t bits = line_feed_bits(block + at); bits != 0 && scan.reachable;
+                 bits &= bits - 1)
+                line_feed_ends_at(&scan, after + std::countr_zero(bits));
         }
+        for (; at < got && scan.reachable; ++at)
+            if (block[at] == '\n') line_feed_ends_at(&scan, offset + static_cast<long>(at) + 1);
         offset += static_cast<long>(got);
-        if (!reachable) break;
     }
-    if (reachable && in_line > 0) {
-        // The last line has no line feed.
-        ++*line_count;
-        add_entry(&writer, offset);
-    }
+    end_lines_at(&scan, offset);  // the last line has no line feed
+    *line_count += scan.lines;
     flush_entries(&writer);
 }
 
