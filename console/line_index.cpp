@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int ENTRY_SIZE = 4;
-// Entries gathered before one write while the index is built.
+// Entries encoded at a time by write_index_entries.
 constexpr int ENTRY_BATCH = 1024;
 // Entries written at a time while the index is built.
 constexpr int WRITE_BATCH = 16 * 1024;
