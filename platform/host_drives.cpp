@@ -178,12 +178,6 @@ void dos_stamp(time_t seconds, uint16_t* time, uint16_t* date) {
     *time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
 }
 
-bool not_writable(const char* path, const struct stat& st) {
-    if (st.st_uid == geteuid() && geteuid() != 0) return (st.st_mode & S_IWUSR) == 0;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
-    return ::access(path, W_OK) != 0;
-}
-
 void sync_directory(const std::string& host_directory) {
     int fd = ::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
@@ -205,6 +199,13 @@ std::unique_ptr<HostDrives> HostDrives::create(
     }
     std::string cwd = canonical(normalize(host_cwd));
     drives->host_cwd_ = cwd;
+    drives->euid_ = geteuid();
+    drives->egid_ = getegid();
+    int group_count = getgroups(0, nullptr);
+    if (group_count > 0) {
+        drives->groups_.resize(static_cast<size_t>(group_count));
+        if (getgroups(group_count, drives->groups_.data()) < 0) drives->groups_.clear();
+    }
 
     for (int d = 0; d < DRIVE_COUNT; ++d) {
         char name[] = "DOS_DRIVE_X";
@@ -294,7 +295,23 @@ std::unique_ptr<DosApi> make_host_drives(const std::function<const char*(const c
     return HostDrives::create(get_env, host_cwd, problem);
 }
 
+HostDrives::~HostDrives() {
+    for (Handle& handle : handles_)
+        if (handle.fd >= 0) ::close(handle.fd);
+    for (Search& search : searches_) end_search(search);
+}
+
 // ---------------------------------------------------------------- listings
+
+bool HostDrives::not_writable(const struct stat& st) const {
+    // From the mode bits that apply to the process, as the DOS read-only
+    // bit is a property of the entry (the superuser: any write bit).
+    if (euid_ == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (st.st_uid == euid_) return (st.st_mode & S_IWUSR) == 0;
+    if (st.st_gid == egid_ || std::find(groups_.begin(), groups_.end(), st.st_gid) != groups_.end())
+        return (st.st_mode & S_IWGRP) == 0;
+    return (st.st_mode & S_IWOTH) == 0;
+}
 
 std::string HostDrives::cache_key(int drive, const std::string& host_directory) {
     std::string key(1, static_cast<char>('A' + drive));
@@ -321,16 +338,12 @@ bool HostDrives::invisible_root(int drive, int dir_fd, const std::string& child_
 std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(int drive,
                                                               const std::string& host_directory) {
     timespec before = coarse_now();
-    int fd = ::open(host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
+    DIR* dir = ::opendir(host_directory.c_str());
+    if (dir == nullptr) return nullptr;
+    int fd = ::dirfd(dir);
     struct stat dir_stat;
     if (::fstat(fd, &dir_stat) != 0) {
-        ::close(fd);
-        return nullptr;
-    }
-    DIR* dir = ::fdopendir(fd);
-    if (dir == nullptr) {
-        ::close(fd);
+        ::closedir(dir);
         return nullptr;
     }
     ++listing_reads_;
@@ -341,13 +354,6 @@ std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(int drive,
     listing->stamp = dir_stat.st_mtim;
     listing->settled = later(before, dir_stat.st_mtim);
     listing->read_at = before;
-
-    // Counted first, so the listing takes its memory once, at its size.
-    size_t count = 0;
-    while (struct dirent* entry = ::readdir(dir))
-        if (name_valid(entry->d_name, std::strlen(entry->d_name))) ++count;
-    ::rewinddir(dir);
-    listing->entries.reserve(count);
     while (struct dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         size_t length = std::strlen(name);
@@ -390,6 +396,8 @@ std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(int drive,
         listing->entries.begin(), listing->entries.end(),
         [](const Entry& a, const Entry& b) { return std::strcmp(a.dos_name, b.dos_name) == 0; });
     listing->entries.erase(last, listing->entries.end());
+    if (listing->entries.capacity() > listing->entries.size() + listing->entries.size() / 4 + 16)
+        listing->entries.shrink_to_fit();
 
     if (cached_entries_ + listing->entries.size() > MAX_CACHED_ENTRIES) drop_caches();
     cache_[cache_key(drive, host_directory)] = listing;
@@ -960,7 +968,9 @@ int HostDrives::find_first(const char* spec, unsigned attributes, FindBlock* blo
         if (searches_[i].last_used < searches_[slot].last_used) slot = i;
     }
     Search& search = searches_[slot];
+    end_search(search);
     search.listing = fresh;
+    search.dir_fd = ::open(where.host_directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     search.host_directory = where.host_directory;
     search.parent_directory.clear();
     search.dots = false;
@@ -1004,33 +1014,41 @@ int HostDrives::next_match(FindBlock* block, int none_error) {
             return 0;
         }
     }
-    search = Search{};
+    end_search(search);
     put_u32(block->reserved + 5, 0);
     return none_error;
 }
 
+void HostDrives::end_search(Search& search) {
+    if (search.dir_fd >= 0) ::close(search.dir_fd);
+    search = Search{};
+}
+
 bool HostDrives::fill_found(Search& search, uint32_t index, FindBlock* block) {
-    std::string host;
     const char* name;
     bool directory;
+    struct stat st;
     uint32_t dots = search.dots ? 2 : 0;
     if (index < dots) {
-        host = index == 0 ? search.host_directory : search.parent_directory;
         name = index == 0 ? "." : "..";
         directory = true;
+        const std::string& host = index == 0 ? search.host_directory : search.parent_directory;
+        if (::stat(host.c_str(), &st) != 0) return false;
     } else {
         const Entry& entry = search.listing->entries[index - dots];
         if (!wildcard_match(search.pattern.c_str(), entry.dos_name)) return false;
         if (entry.directory && (search.attributes & ATTR_DIRECTORY) == 0) return false;
-        host = join(search.host_directory, entry.host_name);
         name = entry.dos_name;
         directory = entry.directory;
+        // Relative to the directory the search holds open: no path walk.
+        int result = search.dir_fd >= 0
+                         ? ::fstatat(search.dir_fd, entry.host_name, &st, 0)
+                         : ::stat(join(search.host_directory, entry.host_name).c_str(), &st);
+        if (result != 0) return false;  // gone since the listing was read
     }
-    struct stat st;
-    if (::stat(host.c_str(), &st) != 0) return false;  // gone since the listing was read
     if (S_ISDIR(st.st_mode) != directory) return false;
     unsigned char attribute = directory ? ATTR_DIRECTORY : ATTR_ARCHIVE;
-    if (not_writable(host.c_str(), st)) attribute |= ATTR_READ_ONLY;
+    if (not_writable(st)) attribute |= ATTR_READ_ONLY;
     block->attribute = attribute;
     uint16_t time = 0, date = 0;  // the block is packed: its fields are set by value
     dos_stamp(st.st_mtim.tv_sec, &time, &date);

@@ -34,6 +34,10 @@ class HostDrives : public DosApi {
         const std::function<const char*(const char*)>& get_env, const char* host_cwd,
         std::string* problem);
 
+    ~HostDrives() override;
+    HostDrives(const HostDrives&) = delete;
+    HostDrives& operator=(const HostDrives&) = delete;
+
     int open(const char* path, int mode) override;
     int create(const char* path) override;
     long read(int handle, void* buffer, unsigned long count) override;
@@ -123,6 +127,7 @@ class HostDrives : public DosApi {
         bool dots = false;
         uint32_t generation = 0;
         uint64_t last_used = 0;
+        int dir_fd = -1;  // the searched directory, for the entries' status
     };
 
     static constexpr int HANDLE_BASE = 5;
@@ -146,10 +151,12 @@ class HostDrives : public DosApi {
     void cache_erase(int drive, const std::string& host_directory, const char* upper, bool current);
     std::shared_ptr<Listing> writable_listing(int drive, const std::string& host_directory);
     bool other_root(int drive, const struct stat& st) const;
+    bool not_writable(const struct stat& st) const;
     bool invisible_root(int drive, int dir_fd, const std::string& child_path, const char* name,
                         ino_t inode) const;
     Handle* handle_of(int handle);
     int new_handle(int fd);
+    static void end_search(Search& search);
     bool fill_found(Search& search, uint32_t index, FindBlock* block);
     int next_match(FindBlock* block, int none_error);
     bool try_other_disk(int drive, const char* upper);
@@ -158,6 +165,9 @@ class HostDrives : public DosApi {
     int current_drive_ = 2;
     bool verify_ = false;
     std::string host_cwd_;
+    uid_t euid_ = 0;
+    gid_t egid_ = 0;
+    std::vector<gid_t> groups_;
     struct RootId {
         dev_t device;
         ino_t inode;
