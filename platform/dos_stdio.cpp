@@ -298,6 +298,10 @@ char* dos_fgets(char* buffer, int n, DosFile* file) {
         return nullptr;
     }
     size_t limit = static_cast<size_t>(n) - 1;
+    if (limit == 0) {  // room for the terminator alone, as fgets gives it
+        buffer[0] = '\0';
+        return buffer;
+    }
     size_t done = 0;
     if (file->text) {
         while (done < limit) {

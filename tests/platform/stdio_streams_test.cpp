@@ -89,6 +89,13 @@ TEST_F(StdioStreams, LineReadsStopAtNMinusOneBytes) {
     write_file(host("L.TXT"), "abcdefg\r\nhi");
     EXPECT_EQ(lines("C:\\L.TXT", "r", 4), (Lines{"abc", "def", "g\n", "hi"}));
     EXPECT_EQ(lines("C:\\L.TXT", "rb", 4), (Lines{"abc", "def", "g\r\n", "hi"}));
+    DosFile* file = dos_fopen("C:\\L.TXT", "r");
+    ASSERT_NE(file, nullptr);
+    char one[1] = {'x'};
+    EXPECT_EQ(dos_fgets(one, 1, file), one);  // room for the terminator only
+    EXPECT_EQ(one[0], '\0');
+    EXPECT_EQ(dos_fgetc(file), 'a');
+    dos_fclose(file);
     write_file(host("EMPTY.TXT"), "");
     EXPECT_EQ(lines("C:\\EMPTY.TXT", "r", 80), Lines{});
 }
