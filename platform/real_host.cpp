@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,13 +74,25 @@ class RealHost : public HostApi {
         int report[2];
         if (pipe2(report, O_CLOEXEC) != 0) return -1;
         std::fflush(nullptr);
+        // As the DOS command processor's caller: an interrupt typed while the
+        // child runs is the child's, the installer waits and goes on.
+        struct sigaction ignore {
+        }, saved_interrupt{}, saved_quit{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &saved_interrupt);
+        sigaction(SIGQUIT, &ignore, &saved_quit);
         pid_t pid = fork();
         if (pid < 0) {
+            sigaction(SIGINT, &saved_interrupt, nullptr);
+            sigaction(SIGQUIT, &saved_quit, nullptr);
             close(report[0]);
             close(report[1]);
             return -1;
         }
         if (pid == 0) {
+            sigaction(SIGINT, &saved_interrupt, nullptr);
+            sigaction(SIGQUIT, &saved_quit, nullptr);
             close(report[0]);
             int error = 0;
             if (host_directory != nullptr && host_directory[0] != '\0' &&
@@ -104,6 +117,8 @@ class RealHost : public HostApi {
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
+        sigaction(SIGINT, &saved_interrupt, nullptr);
+        sigaction(SIGQUIT, &saved_quit, nullptr);
         if (got > 0) return -1;  // it never started
         if (WIFEXITED(status)) return WEXITSTATUS(status);
         if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);

@@ -1,6 +1,7 @@
 // The real host: child processes without a shell, the memory still
 // obtainable under the process limits, and the exit.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,6 +45,26 @@ TEST(HostReal, AProgramThatCannotStartGivesMinusOne) {
     // A program that starts and fails is not "cannot start".
     const char* failing[] = {"false", nullptr};
     EXPECT_EQ(host->run_program("false", failing, platform.root.c_str()), 1);
+}
+
+TEST(HostReal, AnInterruptWhileTheChildRunsIsTheChilds) {
+    TestPlatform platform;
+    // In a child of the test, so a fault cannot end the test program.
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        signal(SIGINT, SIG_DFL);
+        auto host = host::make_real_host();
+        const char* arguments[] = {"/bin/sh", "-c", "kill -INT $PPID; exit 5", nullptr};
+        int status = host->run_program("/bin/sh", arguments, platform.root.c_str());
+        struct sigaction now {};
+        sigaction(SIGINT, nullptr, &now);
+        _exit(status == 5 && now.sa_handler == SIG_DFL ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(HostReal, ObtainableMemoryIsBoundedByTheLimits) {
