@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cstring>
@@ -170,6 +171,19 @@ TEST_F(DrivesChanges, ChangesOutsideTheLayerShowOnTheNextLookup) {
     EXPECT_EQ(dos_chdir("C:\\LATER"), 0);
     std::remove((c_ + "/old.dat").c_str());
     EXPECT_EQ(get("C:\\OLD.DAT"), "<missing>");
+}
+
+TEST_F(DrivesChanges, AChangeInTheClockTickOfTheReadIsFoundOnceTheClockMovesOn) {
+    write_file(c_ + "/FIRST.DAT", "1");
+    EXPECT_EQ(get("C:\\FIRST.DAT"), "1");  // read now, in the tick of the last change
+    std::FILE* f = std::fopen((c_ + "/SECOND.DAT").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("2", f);
+    std::fclose(f);
+    // The directory's time may not have moved; the clock does.
+    struct timespec pause = {0, 30 * 1000 * 1000};
+    nanosleep(&pause, nullptr);
+    EXPECT_EQ(get("C:\\SECOND.DAT"), "2");
 }
 
 TEST_F(DrivesChanges, DirectoryRenameKeepsPathsBelowItTrue) {
