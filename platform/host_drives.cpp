@@ -336,7 +336,8 @@ bool HostDrives::invisible_root(int drive, int dir_fd, const std::string& child_
 }
 
 std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(int drive,
-                                                              const std::string& host_directory) {
+                                                              const std::string& host_directory,
+                                                              int* keep_fd) {
     timespec before = coarse_now();
     DIR* dir = ::opendir(host_directory.c_str());
     if (dir == nullptr) return nullptr;
@@ -384,6 +385,7 @@ std::shared_ptr<HostDrives::Listing> HostDrives::read_listing(int drive,
         item.directory = directory;
         listing->entries.push_back(item);
     }
+    if (keep_fd != nullptr) *keep_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     ::closedir(dir);
 
     // Of names differing only in case, the first in byte order of the host
@@ -956,7 +958,8 @@ int HostDrives::find_first(const char* spec, unsigned attributes, FindBlock* blo
     if (attributes == ATTR_VOLUME) return ERR_FILE_NOT_FOUND;  // no entry is a volume label
     for (char& c : pattern) c = upper_char(c);
 
-    std::shared_ptr<Listing> fresh = read_listing(where.drive, where.host_directory);
+    int dir_fd = -1;
+    std::shared_ptr<Listing> fresh = read_listing(where.drive, where.host_directory, &dir_fd);
     if (!fresh) return ERR_PATH_NOT_FOUND;
 
     int slot = 0;
@@ -970,7 +973,7 @@ int HostDrives::find_first(const char* spec, unsigned attributes, FindBlock* blo
     Search& search = searches_[slot];
     end_search(search);
     search.listing = fresh;
-    search.dir_fd = ::open(where.host_directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    search.dir_fd = dir_fd;
     search.host_directory = where.host_directory;
     search.parent_directory.clear();
     search.dots = false;

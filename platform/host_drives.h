@@ -139,7 +139,9 @@ class HostDrives : public DosApi {
     std::string host_of(int drive, const std::vector<std::string>& names) const;
     // Listings are kept per drive: what a drive hides depends on the drive.
     static std::string cache_key(int drive, const std::string& host_directory);
-    std::shared_ptr<Listing> read_listing(int drive, const std::string& host_directory);
+    // keep_fd: if given, gets a descriptor of the directory (the caller's to close).
+    std::shared_ptr<Listing> read_listing(int drive, const std::string& host_directory,
+                                          int* keep_fd = nullptr);
     std::shared_ptr<const Listing> listing(int drive, const std::string& host_directory);
     bool lookup(int drive, const std::string& host_directory, const char* upper, Entry* out);
     // Whether the cached listing is known to be true (asked before a change
