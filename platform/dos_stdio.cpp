@@ -435,3 +435,13 @@ int dos_feof(DosFile* file) { return valid(file) && file->at_end ? 1 : 0; }
 int dos_ferror(DosFile* file) { return valid(file) && file->failed ? 1 : 0; }
 
 int dos_fileno(DosFile* file) { return valid(file) ? file->handle : -1; }
+
+int dos_fcloseall() {
+    int closed = 0;
+    for (DosFile& file : streams) {
+        if (!file.used) continue;
+        dos_fclose(&file);
+        ++closed;
+    }
+    return closed;
+}

@@ -217,6 +217,27 @@ TEST_F(StdioStreams, OpenFailuresAndTheFixedTable) {
     EXPECT_EQ(dos_fclose(nullptr), DOS_EOF);
 }
 
+TEST(StdioStreamsLeft, AnEndingTestPlatformClosesStreamsLeftOpen) {
+    {
+        TestPlatform platform;
+        std::string c = platform.map_drive('C');
+        ASSERT_NE(platform.drives(), nullptr);
+        for (int i = 0; i < DOS_MAX_STREAMS; ++i) {
+            DosFile* file = dos_fopen("C:\\LEFT.TXT", "w");
+            ASSERT_NE(file, nullptr);
+            dos_fputs("kept\n", file);
+        }
+        EXPECT_EQ(dos_fopen("C:\\MORE.TXT", "w"), nullptr);
+    }
+    TestPlatform platform;
+    platform.map_drive('C');
+    ASSERT_NE(platform.drives(), nullptr);
+    DosFile* file = dos_fopen("C:\\NEXT.TXT", "w");
+    EXPECT_NE(file, nullptr);
+    EXPECT_EQ(dos_fclose(file), 0);
+    EXPECT_EQ(dos_fcloseall(), 0);
+}
+
 TEST_F(StdioStreams, LongFormattedTextIsWrittenWhole) {
     std::string long_text(5000, 'q');
     DosFile* file = dos_fopen("C:\\P.TXT", "w");

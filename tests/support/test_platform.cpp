@@ -66,6 +66,12 @@ TestPlatform::TestPlatform() {
 }
 
 TestPlatform::~TestPlatform() {
+    if (platform.dos != nullptr) {
+        Platform* active = g_platform;
+        g_platform = &platform;
+        dos_fcloseall();
+        g_platform = active;
+    }
     scope_.reset();
     drives_.reset();
     if (!root.empty()) remove_tree(root);

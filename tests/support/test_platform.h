@@ -60,6 +60,12 @@ struct TestPlatform {
     std::unique_ptr<ScopedPlatform> scope_;
 };
 
+// Closes every stream still open (the DOS C library's fcloseall); the
+// count closed. A test platform calls it when it ends, so a test that stops
+// half-way leaves no stream behind for the next one. Defined with the
+// streams (platform/dos_stdio.cpp).
+int dos_fcloseall();
+
 // Host files for fixtures. write_file makes the missing parent directories
 // and tells the drive layer in g_platform (if any) to read its directories
 // again; false when the file cannot be written.
