@@ -1,6 +1,8 @@
 // DOS names: which are valid, and the wildcard match of directory searches.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/dos_names.h"
 
 namespace {
@@ -55,6 +57,62 @@ TEST(NamesMatch, WildcardTable) {
         EXPECT_EQ(dos::wildcard_match(c.pattern, c.name), c.matches)
             << c.pattern << " against " << c.name;
     }
+}
+
+// The match as DOS does it on its 11-place form: each part padded with
+// blanks, '*' filling the rest of its part with '?', and '?' matching any
+// place, a blank included.
+std::string fcb_form(const std::string& text, bool pattern) {
+    size_t dot = text.rfind('.');
+    std::string name = dot == std::string::npos ? text : text.substr(0, dot);
+    std::string extension = dot == std::string::npos ? (pattern ? "*" : "") : text.substr(dot + 1);
+    auto place = [](const std::string& part, size_t places) {
+        std::string out;
+        for (char c : part) {
+            if (out.size() == places) break;
+            if (c == '*') {
+                out.append(places - out.size(), '?');
+                break;
+            }
+            out += dos::upper_char(c);
+        }
+        out.append(places - out.size(), ' ');
+        return out;
+    };
+    return place(name, 8) + place(extension, 3);
+}
+
+bool fcb_match(const std::string& pattern, const std::string& name) {
+    std::string p = fcb_form(pattern, true), n = fcb_form(name, false);
+    for (size_t i = 0; i < 11; ++i)
+        if (p[i] != '?' && p[i] != n[i]) return false;
+    return true;
+}
+
+TEST(NamesMatch, AgreesWithTheElevenPlaceFormOnRandomPatterns) {
+    const char pattern_chars[] = "ab?*.";
+    const char name_chars[] = "aAbB";
+    unsigned seed = 12345;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % range;
+    };
+    int checked = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string pattern;
+        for (unsigned i = 0, n = 1 + next(12); i < n; ++i) pattern += pattern_chars[next(5)];
+        std::string name;
+        for (unsigned i = 0, n = 1 + next(8); i < n; ++i) name += name_chars[next(4)];
+        if (next(2) != 0) {
+            name += '.';
+            for (unsigned i = 0, n = 1 + next(3); i < n; ++i) name += name_chars[next(4)];
+        }
+        if (!dos::name_valid(name.c_str())) continue;
+        ++checked;
+        ASSERT_EQ(dos::wildcard_match(pattern.c_str(), name.c_str()), fcb_match(pattern, name))
+            << pattern << " against " << name;
+    }
+    EXPECT_GT(checked, 10000);
 }
 
 struct NameCase {
