@@ -1035,8 +1035,12 @@ bool HostDrives::fill_found(Search& search, uint32_t index, FindBlock* block) {
     if (index < dots) {
         name = index == 0 ? "." : "..";
         directory = true;
-        const std::string& host = index == 0 ? search.host_directory : search.parent_directory;
-        if (::stat(host.c_str(), &st) != 0) return false;
+        int result =
+            index == 0 && search.dir_fd >= 0
+                ? ::fstat(search.dir_fd, &st)
+                : ::stat((index == 0 ? search.host_directory : search.parent_directory).c_str(),
+                         &st);
+        if (result != 0) return false;
     } else {
         const Entry& entry = search.listing->entries[index - dots];
         if (!wildcard_match(search.pattern.c_str(), entry.dos_name)) return false;
