@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -28,7 +29,11 @@ class DrivesLookup : public ::testing::Test {
 
     std::string content(const char* path) {
         int handle = dos_open(path, dos::OPEN_READ);
-        if (handle < 0) return "<" + std::to_string(handle) + ">";
+        if (handle < 0) {
+            char error[16];
+            std::snprintf(error, sizeof error, "<%d>", handle);
+            return error;
+        }
         char buffer[256];
         long got = dos_read(handle, buffer, sizeof buffer);
         dos_close(handle);
