@@ -37,6 +37,12 @@ enum Attribute : unsigned {
     ATTR_ALL = 0x37,
 };
 
+// Not a DOS attribute: a search that asks for names and the directory bit
+// only. Its blocks carry no size, date, time or read-only bit, so the layer
+// need not look at each entry on the host (the installer's walk of a whole
+// drive needs nothing more).
+constexpr unsigned SEARCH_NAMES_ONLY = 0x100;
+
 enum OpenMode : int { OPEN_READ = 0, OPEN_WRITE = 1, OPEN_READ_WRITE = 2 };
 enum SeekOrigin : int { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
 
@@ -72,7 +78,7 @@ struct FileTime {
 constexpr int PATH_TEXT_SIZE = 80;
 
 class DosApi {
-public:
+  public:
     virtual ~DosApi() = default;
 
     // Files. open() opens an existing regular file; create() creates or
@@ -82,7 +88,7 @@ public:
     virtual long read(int handle, void* buffer, unsigned long count) = 0;
     virtual long write(int handle, const void* buffer, unsigned long count) = 0;
     virtual long seek(int handle, long offset, int origin) = 0;  // new position
-    virtual int commit(int handle) = 0;  // flush the file to stable storage
+    virtual int commit(int handle) = 0;                          // flush the file to stable storage
     virtual int close(int handle) = 0;
     virtual int get_file_time(int handle, FileTime* time) = 0;
     virtual int set_file_time(int handle, const FileTime& time) = 0;

@@ -1032,6 +1032,26 @@ bool HostDrives::fill_found(Search& search, uint32_t index, FindBlock* block) {
     bool directory;
     struct stat st;
     uint32_t dots = search.dots ? 2 : 0;
+    if ((search.attributes & SEARCH_NAMES_ONLY) != 0) {
+        // Names and kinds as the listing read them; nothing else is asked.
+        if (index < dots) {
+            name = index == 0 ? "." : "..";
+            directory = true;
+        } else {
+            const Entry& entry = search.listing->entries[index - dots];
+            if (!wildcard_match(search.pattern.c_str(), entry.dos_name)) return false;
+            if (entry.directory && (search.attributes & ATTR_DIRECTORY) == 0) return false;
+            name = entry.dos_name;
+            directory = entry.directory;
+        }
+        block->attribute = directory ? ATTR_DIRECTORY : ATTR_ARCHIVE;
+        block->time = 0;
+        block->date = 0;
+        block->size = 0;
+        std::memset(block->name, 0, sizeof block->name);
+        std::snprintf(block->name, sizeof block->name, "%s", name);
+        return true;
+    }
     if (index < dots) {
         name = index == 0 ? "." : "..";
         directory = true;

@@ -72,8 +72,8 @@ void visit_directory(InstallState* state, DirectoryQueue* queue, const char* dir
     dos::FindBlock block;
     bool key_matched = false;
     const char* key_name = state->edition_key_name + 1;  // without its backslash
-    for (int found = dos_find_first(pattern, dos::ATTR_ALL, &block); found == 0;
-         found = dos_find_next(&block)) {
+    for (int found = dos_find_first(pattern, dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY, &block);
+         found == 0; found = dos_find_next(&block)) {
         char full_path[SCAN_PATH_SIZE + sizeof block.name + 1];
         int length = std::snprintf(full_path, sizeof full_path, "%s\\%s", directory, block.name);
         if (block.attribute & dos::ATTR_DIRECTORY) {

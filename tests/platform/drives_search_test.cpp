@@ -185,3 +185,28 @@ TEST_F(DrivesSearch, ASearchReadsItsDirectoryOnceAndOpensUseThatListing) {
 }
 
 }  // namespace
+
+TEST_F(DrivesSearch, ANamesOnlySearchGivesTheSameEntriesAndKindsWithoutDetails) {
+    write_file(c_ + "/QV/B.DAT", std::string(77, 'b'));
+    write_file(c_ + "/QV/a.dat", "a");
+    make_host_dir(c_ + "/QV/LIBRARY");
+    ASSERT_EQ(::symlink("LIBRARY", (c_ + "/QV/LINKDIR").c_str()), 0);
+    ASSERT_EQ(::symlink("B.DAT", (c_ + "/QV/LINK.DAT").c_str()), 0);
+    ASSERT_EQ(::mkfifo((c_ + "/QV/PIPE").c_str(), 0666), 0);
+
+    for (const char* spec : {"C:\\QV\\*.*", "C:\\QV\\L*", "C:\\QV\\*.DAT"}) {
+        for (unsigned mask : {0u, unsigned(dos::ATTR_DIRECTORY), unsigned(dos::ATTR_ALL)}) {
+            std::vector<Found> full = search(spec, mask);
+            std::vector<Found> quick = search(spec, mask | dos::SEARCH_NAMES_ONLY);
+            ASSERT_EQ(names(quick), names(full)) << spec << " mask " << mask;
+            for (size_t i = 0; i < quick.size(); ++i) {
+                EXPECT_EQ(quick[i].attribute & dos::ATTR_DIRECTORY,
+                          full[i].attribute & dos::ATTR_DIRECTORY)
+                    << quick[i].name;
+                EXPECT_EQ(quick[i].size, 0u) << quick[i].name;
+            }
+        }
+    }
+    EXPECT_EQ(names(search("C:\\QV\\*.*", dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY)),
+              (Names{".", "..", "A.DAT", "B.DAT", "LIBRARY", "LINK.DAT", "LINKDIR"}));
+}
