@@ -30,3 +30,5 @@ int dos_feof(DosFile* file);
 int dos_ferror(DosFile* file);
 // The DOS handle under the stream (for the file-time calls).
 int dos_fileno(DosFile* file);
+// Closes every open stream; returns how many were open.
+int dos_fcloseall();

@@ -15,6 +15,8 @@
 // says why.
 #pragma once
 
+#include "platform/dos_stdio.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,11 +62,6 @@ struct TestPlatform {
     std::unique_ptr<ScopedPlatform> scope_;
 };
 
-// Closes every stream still open (the DOS C library's fcloseall); the
-// count closed. A test platform calls it when it ends, so a test that stops
-// half-way leaves no stream behind for the next one. Defined with the
-// streams (platform/dos_stdio.cpp).
-int dos_fcloseall();
 
 // Host files for fixtures. write_file makes the missing parent directories
 // and tells the drive layer in g_platform (if any) to read its directories
