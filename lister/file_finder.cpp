@@ -5,14 +5,14 @@
 #include "lister/lister_strings.h"
 #include "platform/dos_calls.h"
 
-FileFinder::FileFinder(const char* specification, uint16_t mask) : attributes(mask) {
-    copy_bounded(spec, specification, FINDER_SPEC_SIZE);
+FileFinder::FileFinder(const char* search_path, uint16_t mask) : attributes(mask) {
+    copy_bounded(spec, search_path, FINDER_SPEC_SIZE);
     std::memset(&find_block, 0, sizeof find_block);
 }
 
 namespace {
 
-// The directory part of the spec and the name of the entry just found.
+// The directory part of the search path and the name of the entry just found.
 int deliver(const FileFinder* finder, int result, char* path, int size) {
     if (size > 0) path[0] = '\0';
     if (result < 0) return result;

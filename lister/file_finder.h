@@ -14,7 +14,7 @@ struct FileFinder {
     dos::FindBlock find_block;
     uint16_t attributes;
 
-    explicit FileFinder(const char* specification, uint16_t mask = FIND_NORMAL);
+    explicit FileFinder(const char* search_path, uint16_t mask = FIND_NORMAL);
 };
 
 // Start the search, or go on with it. On a match the buffer receives the

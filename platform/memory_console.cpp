@@ -4,14 +4,11 @@
 
 namespace con {
 
-MemoryConsole::MemoryConsole() {
-    for (auto& row : cells_)
-        for (auto& cell : row) cell = Cell{' ', 0x07};
-}
+MemoryConsole::MemoryConsole() = default;
 
 void MemoryConsole::line_feed() {
     if (row_ == SCREEN_ROWS - 1) {
-        scroll_region(0, 0, SCREEN_ROWS - 1, SCREEN_COLUMNS - 1, 1, attribute_);
+        cells_.scroll(0, 0, SCREEN_ROWS - 1, SCREEN_COLUMNS - 1, 1, attribute_);
     } else {
         ++row_;
     }
@@ -34,7 +31,7 @@ void MemoryConsole::write(const char* bytes, size_t count) {
             case '\a':
                 break;
             default:
-                cells_[row_][column_] = Cell{byte, attribute_};
+                cells_.put(row_, column_, byte, attribute_);
                 if (++column_ == SCREEN_COLUMNS) {
                     column_ = 0;
                     line_feed();
@@ -45,8 +42,7 @@ void MemoryConsole::write(const char* bytes, size_t count) {
 
 void MemoryConsole::clear_screen() {
     ++clears_;
-    for (auto& row : cells_)
-        for (auto& cell : row) cell = Cell{' ', attribute_};
+    cells_.fill(0, 0, SCREEN_ROWS - 1, SCREEN_COLUMNS - 1, attribute_);
     row_ = column_ = 0;
 }
 
@@ -56,27 +52,7 @@ void MemoryConsole::goto_row_col(int row, int column) {
 }
 
 void MemoryConsole::clear_to_end_of_row() {
-    for (int c = column_; c < SCREEN_COLUMNS; ++c) cells_[row_][c] = Cell{' ', attribute_};
-}
-
-void MemoryConsole::scroll_region(int top, int left, int bottom, int right, int lines,
-                                  uint8_t fill) {
-    int height = bottom - top + 1;
-    if (lines == 0 || lines >= height || lines <= -height) {
-        for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) cells_[r][c] = Cell{' ', fill};
-        return;
-    }
-    if (lines > 0) {
-        for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c)
-                cells_[r][c] = r + lines <= bottom ? cells_[r + lines][c] : Cell{' ', fill};
-    } else {
-        int down = -lines;
-        for (int r = bottom; r >= top; --r)
-            for (int c = left; c <= right; ++c)
-                cells_[r][c] = r - down >= top ? cells_[r - down][c] : Cell{' ', fill};
-    }
+    cells_.fill(row_, column_, row_, SCREEN_COLUMNS - 1, attribute_);
 }
 
 void MemoryConsole::bios_scroll(int function, int lines, uint8_t fill_attribute, int top, int left,
@@ -87,7 +63,7 @@ void MemoryConsole::bios_scroll(int function, int lines, uint8_t fill_attribute,
     left = std::clamp(left, 1, SCREEN_COLUMNS) - 1;
     right = std::clamp(right, 1, SCREEN_COLUMNS) - 1;
     if (top > bottom || left > right) return;
-    scroll_region(top, left, bottom, right, function == 7 ? -lines : lines, fill_attribute);
+    cells_.scroll(top, left, bottom, right, function == 7 ? -lines : lines, fill_attribute);
 }
 
 bool MemoryConsole::key_waiting() {
@@ -113,7 +89,8 @@ void MemoryConsole::push_keys(const std::string& bytes) {
 
 std::string MemoryConsole::row_text(int row) const {
     std::string text;
-    for (const Cell& cell : cells_[row - 1]) text.push_back(static_cast<char>(cell.ch));
+    for (int column = 0; column < SCREEN_COLUMNS; ++column)
+        text.push_back(static_cast<char>(cells_.at(row - 1, column).ch));
     return text;
 }
 

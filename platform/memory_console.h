@@ -8,11 +8,12 @@
 #include <string>
 
 #include "platform/console_api.h"
+#include "platform/screen_cells.h"
 
 namespace con {
 
 class MemoryConsole : public ConsoleApi {
-public:
+  public:
     MemoryConsole();
 
     void write(const char* bytes, size_t count) override;
@@ -46,8 +47,8 @@ public:
     int keys_read() const { return keys_read_; }
 
     // Inspection (rows and columns from 1).
-    uint8_t char_at(int row, int column) const { return cells_[row - 1][column - 1].ch; }
-    uint8_t attr_at(int row, int column) const { return cells_[row - 1][column - 1].attr; }
+    uint8_t char_at(int row, int column) const { return cells_.at(row - 1, column - 1).ch; }
+    uint8_t attr_at(int row, int column) const { return cells_.at(row - 1, column - 1).attr; }
     std::string row_text(int row) const;     // all 80 characters
     std::string row_trimmed(int row) const;  // without the trailing blanks
     int cursor_row() const { return row_ + 1; }
@@ -61,15 +62,10 @@ public:
     int suspend_count() const { return suspends_; }
     int resume_count() const { return resumes_; }
 
-private:
-    struct Cell {
-        uint8_t ch;
-        uint8_t attr;
-    };
-    void scroll_region(int top, int left, int bottom, int right, int lines, uint8_t fill);
+  private:
     void line_feed();
 
-    Cell cells_[SCREEN_ROWS][SCREEN_COLUMNS];
+    ScreenCells cells_;
     int row_ = 0;
     int column_ = 0;
     uint8_t attribute_ = 0x07;

@@ -132,8 +132,6 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
         options.input_is_terminal < 0 ? isatty(input_fd_) == 1 : options.input_is_terminal == 1;
     error_tty_ = isatty(error_fd_) == 1;
     utf8_ = options.utf8 < 0 ? locale_is_utf8() : options.utf8 == 1;
-    for (auto& row : cells_)
-        for (auto& cell : row) cell = Cell{' ', 0x07};
     // Keys typed on a terminal arrive in the locale's encoding; the bytes of
     // a pipe or a file are the keys as they are.
     term::decoder_init(&decoder_, input_tty_ && utf8_, !input_tty_);
@@ -347,26 +345,6 @@ void TerminalConsole::enter_screen_mode() {
 
 // ---- the shadow screen ----------------------------------------------------
 
-void TerminalConsole::shadow_scroll(int top, int left, int bottom, int right, int lines,
-                                    uint8_t fill) {
-    int height = bottom - top + 1;
-    if (lines == 0 || lines >= height || lines <= -height) {
-        for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c) cells_[r][c] = Cell{' ', fill};
-        return;
-    }
-    if (lines > 0) {
-        for (int r = top; r <= bottom; ++r)
-            for (int c = left; c <= right; ++c)
-                cells_[r][c] = r + lines <= bottom ? cells_[r + lines][c] : Cell{' ', fill};
-    } else {
-        int down = -lines;
-        for (int r = bottom; r >= top; --r)
-            for (int c = left; c <= right; ++c)
-                cells_[r][c] = r - down >= top ? cells_[r - down][c] : Cell{' ', fill};
-    }
-}
-
 // The whole 25-row screen moves up one row (teletype output past the last
 // row), inside a scroll region so a taller terminal keeps its other rows.
 void TerminalConsole::screen_scroll_up_whole() {
@@ -383,7 +361,7 @@ void TerminalConsole::shadow_line_feed() {
         ++row_;
         return;
     }
-    shadow_scroll(0, 0, SCREEN_ROWS - 1, SCREEN_COLUMNS - 1, 1, attribute_);
+    cells_.scroll(0, 0, SCREEN_ROWS - 1, SCREEN_COLUMNS - 1, 1, attribute_);
     if (output_tty_ && screen_mode_) screen_scroll_up_whole();
 }
 
@@ -408,7 +386,7 @@ void TerminalConsole::teletype_byte(uint8_t byte) {
         default:
             break;
     }
-    cells_[row_][column_] = Cell{byte, attribute_};
+    cells_.put(row_, column_, byte, attribute_);
     if (screen_mode_) {
         sync_cursor();
         emit_attribute(attribute_);
@@ -455,8 +433,7 @@ void TerminalConsole::write(const char* bytes, size_t count) {
 }
 
 void TerminalConsole::clear_screen() {
-    for (auto& row : cells_)
-        for (auto& cell : row) cell = Cell{' ', attribute_};
+    cells_.fill(0, 0, SCREEN_ROWS - 1, SCREEN_COLUMNS - 1, attribute_);
     row_ = column_ = 0;
     if (!output_tty_) {
         emit("\n", 1);
@@ -483,7 +460,7 @@ void TerminalConsole::goto_row_col(int row, int column) {
 }
 
 void TerminalConsole::clear_to_end_of_row() {
-    for (int c = column_; c < SCREEN_COLUMNS; ++c) cells_[row_][c] = Cell{' ', attribute_};
+    cells_.fill(row_, column_, row_, SCREEN_COLUMNS - 1, attribute_);
     if (!output_tty_) return;
     if (screen_mode_) sync_cursor();
     if (screen_mode_ || attribute_ != 0x07 || terminal_attr_ != -1) emit_attribute(attribute_);
@@ -494,8 +471,8 @@ void TerminalConsole::repaint_rows(int top, int bottom, int left, int right) {
     for (int r = top; r <= bottom; ++r) {
         emit_cursor_to(r, left);
         for (int c = left; c <= right; ++c) {
-            emit_attribute(cells_[r][c].attr);
-            emit_glyph(cells_[r][c].ch);
+            emit_attribute(cells_.at(r, c).attr);
+            emit_glyph(cells_.at(r, c).ch);
         }
         cursor_known_ = false;
     }
@@ -509,7 +486,7 @@ void TerminalConsole::bios_scroll(int function, int lines, uint8_t fill_attribut
     right = std::clamp(right, 1, SCREEN_COLUMNS) - 1;
     if (top > bottom || left > right) return;
     int moved = function == 7 ? -lines : lines;
-    shadow_scroll(top, left, bottom, right, moved, fill_attribute);
+    cells_.scroll(top, left, bottom, right, moved, fill_attribute);
     if (!output_tty_) return;
     enter_screen_mode();
     int height = bottom - top + 1;

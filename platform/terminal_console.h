@@ -16,6 +16,7 @@
 
 #include "platform/console_api.h"
 #include "platform/key_decoder.h"
+#include "platform/screen_cells.h"
 
 namespace con {
 
@@ -85,8 +86,8 @@ class TerminalConsole : public ConsoleApi {
     void restore_terminal();
 
     // Inspection (rows and columns from 1).
-    uint8_t char_at(int row, int column) const { return cells_[row - 1][column - 1].ch; }
-    uint8_t attr_at(int row, int column) const { return cells_[row - 1][column - 1].attr; }
+    uint8_t char_at(int row, int column) const { return cells_.at(row - 1, column - 1).ch; }
+    uint8_t attr_at(int row, int column) const { return cells_.at(row - 1, column - 1).attr; }
     int cursor_row() const { return row_ + 1; }
     int cursor_column() const { return column_ + 1; }
     uint64_t bytes_written() const { return bytes_written_; }
@@ -98,11 +99,6 @@ class TerminalConsole : public ConsoleApi {
     void signal_retake();  // takes the terminal again after a stop
 
   private:
-    struct Cell {
-        uint8_t ch;
-        uint8_t attr;
-    };
-
     // Output bytes.
     void emit(const char* bytes, size_t count);
     void emit_text(const char* text);
@@ -116,7 +112,6 @@ class TerminalConsole : public ConsoleApi {
     // The teletype and the shadow.
     void teletype_byte(uint8_t byte);
     void shadow_line_feed();
-    void shadow_scroll(int top, int left, int bottom, int right, int lines, uint8_t fill);
     void screen_scroll_up_whole();
     void repaint_rows(int top, int bottom, int left, int right);
     void enter_screen_mode();
@@ -140,7 +135,7 @@ class TerminalConsole : public ConsoleApi {
     bool handles_signals_ = false;
 
     // The DOS screen.
-    Cell cells_[SCREEN_ROWS][SCREEN_COLUMNS];
+    ScreenCells cells_;
     int row_ = SCREEN_ROWS - 1;
     int column_ = 0;
     uint8_t attribute_ = 0x07;
