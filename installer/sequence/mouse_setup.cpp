@@ -5,6 +5,7 @@
 
 #include "installer/services/disk_list.h"
 #include "installer/services/file_copy.h"
+#include "installer/services/prompt_key.h"
 #include "platform/con_io.h"
 
 namespace {
@@ -13,11 +14,7 @@ constexpr uint16_t MOUSE_COM = 1;
 constexpr uint16_t MSMOUSE_COM = 2;
 constexpr uint16_t BOTH_DRIVERS = 3;
 
-int upper_key() {
-    int key = con_getch();
-    if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
-    return key;
-}
+int upper_key() { return read_prompt_key(true); }
 
 void append_text(char* buffer, size_t size, const char* text) {
     size_t used = std::strlen(buffer);
@@ -31,7 +28,7 @@ void choose_between_drivers(InstallState* state) {
     int key;
     do {
         con_printf("\nPress (1) for MOUSE.COM   (2) for MSMOUSE.COM  (0) if you are Unsure ?");
-        key = con_getch();
+        key = read_prompt_key(false);
     } while (key != '0' && key != '1' && key != '2');
     con_printf("%c\n", key);
     if (key == '0') {
@@ -87,7 +84,7 @@ void ask_for_disk_one() {
         con_printf("%s", lead);
         con_printf("\nPlease replace the disk in %s with DISK #1", source_drive);
         con_printf("\nPress <SPACE BAR> when ready");
-        while (con_getch() != ' ') {
+        while (read_prompt_key(false) != ' ') {
         }
         if (file_exists(source_drive, disk_list[1])) return;
         lead = "\nWRONG DISK!";
@@ -101,7 +98,7 @@ void copy_driver_from_mouse_diskette(InstallState* state) {
         con_printf("\nPress (1) when ready or (0) to cancel installation ?");
         int key;
         do {
-            key = con_getch();
+            key = read_prompt_key(false);
         } while (key != '0' && key != '1');
         if (key == '0') {
             con_printf("\nPlease find your Mouse driver disk before installing..");
@@ -119,7 +116,7 @@ void ask_for_port(InstallState* state) {
     int key;
     do {
         con_printf("\n  (1) COM1  (2) COM2  (3) BUS  (0) UNSURE ?");
-        key = con_getch();
+        key = read_prompt_key(false);
     } while (key < '0' || key > '3');
     con_printf("%c\n", key);
     if (key == '0') {

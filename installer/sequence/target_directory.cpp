@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "installer/services/mouse_line.h"
+#include "installer/services/prompt_key.h"
 #include "installer/services/prompts.h"
 #include "platform/con_io.h"
 
@@ -37,8 +38,7 @@ bool show_plan(const InstallState* state) {
 
 int read_plan_choice() {
     for (;;) {
-        int key = con_getch();
-        if (key >= 'a' && key <= 'z') key = key - 'a' + 'A';
+        int key = read_prompt_key(true);
         if (key == 'Y' || key == 'N' || key == ESC_KEY) return key;
     }
 }
@@ -63,7 +63,7 @@ void make_new_directory(InstallState* state) {
 
     con_printf("\n\nAre you sure you want to create/update %c:%s (Y/N)?", state->current_drive,
                state->target_dir);
-    int key = con_getch();
+    int key = read_prompt_key(false);
     con_printf("%c\n", key);
     if (key != 'Y' && key != 'y') give_up();
 }

@@ -138,6 +138,18 @@ TEST_F(TargetTest, EscCancelsWithFour) {
                   PROMPT + SORRY);
 }
 
+TEST_F(TargetTest, AnExtendedKeyNeverAnswersThePlanScreen) {
+    plan(DIST_DESIGN, 24, 24);
+    // The console's 0 and a scan code whose value is the letter Y: the whole
+    // key is passed over, and the Esc that follows answers.
+    keys(std::string("\0Y\x1b", 3));
+    EXPECT_EQ(choose(), 4);
+    EXPECT_EQ(output(),
+              "This program will install Quorvel to drive C:\n\n"
+              "A C:\\DESIGN\\ subdirectory will be created." +
+                  PROMPT + SORRY);
+}
+
 TEST_F(TargetTest, NothingPlannedGoesStraightToTheNameQuestion) {
     // Every qualifying DESIGN directory was declined.
     plan(DIST_DESIGN, 24, 0);
