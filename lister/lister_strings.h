@@ -1,14 +1,15 @@
-// Small text routines of the lister over fixed buffers.
+// The lister's text routines: the bounded copy, append, trimming and upper
+// case come from the console's string library; one comparison is its own.
 #pragma once
 
-// Copies at most size - 1 characters of source and always terminates.
-void copy_bounded(char* target, const char* source, int size);
-// Appends source to the text in target (a buffer of size bytes), keeping
-// at most size - 1 characters in all.
-void append_bounded(char* target, const char* source, int size);
-// Removes blanks and tabs at both ends, in place.
-void trim_blanks(char* text);
+#include "console/strings.h"
+
+using text::append_bounded;
+using text::copy_bounded;
+using text::trim_blanks;
+
 // Folds a to z to upper case, in place.
-void fold_upper(char* text);
+inline void fold_upper(char* s) { text::upper_in_place(s); }
+
 // Whole-text comparison with a to z taken regardless of case.
 bool equal_ignoring_case(const char* a, const char* b);
