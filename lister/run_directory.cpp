@@ -1,11 +1,16 @@
 #include "lister/run_directory.h"
 
+#include <cstring>
+
 #include "lister/lister_strings.h"
 #include "platform/dos_calls.h"
 
 int enter_run_directory() {
     const char* value = dos_getenv("DBDIR");
     if (!value) return 1;
+    // A value too long for a path names no directory; cut down, it could
+    // name another one.
+    if (std::strlen(value) >= static_cast<size_t>(dos::PATH_TEXT_SIZE)) return -1;
     char path[dos::PATH_TEXT_SIZE];
     copy_bounded(path, value, dos::PATH_TEXT_SIZE);
     // A lower-case drive letter names the same drive.

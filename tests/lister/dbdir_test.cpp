@@ -59,6 +59,14 @@ TEST_F(DbdirTest, DirectoryThatCannotBeEnteredEndsTheReportWithError) {
     expect_error_run("D:\\PROD\\PDOAK.DAT");  // a file, not a directory
 }
 
+TEST_F(DbdirTest, ValueLongerThanAPathIsNotCutDownToAnotherDirectory) {
+    // Its first 79 characters name D:\PROD; the whole names a missing one.
+    std::string value = "D:\\PROD";
+    while (value.size() < 79) value += "\\.";
+    value = value.substr(0, 79) + "\\MISSING";
+    expect_error_run(value);
+}
+
 TEST_F(DbdirTest, ListsTheNamedDirectoryAndWritesTheReportInTheStartingOne) {
     for (const char* value : {"D:\\PROD", "d:\\PROD", "d:\\prod"}) {
         SCOPED_TRACE(value);
