@@ -12,15 +12,15 @@
 
 namespace {
 
-// Gives the two buffers back should the run unwind to a caller (a test);
-// a real run ends the process with them still held.
-struct BufferRelease {
+// Gives the state and the two buffers back should the run unwind to a
+// caller (a test); a real run ends the process with them still held.
+struct StateRelease {
     InstallState* state;
-    ~BufferRelease() {
+    ~StateRelease() {
         std::free(state->scan_buffer);
-        state->scan_buffer = nullptr;
         std::free(copy_buffer);
         copy_buffer = nullptr;
+        std::free(state);
     }
 };
 
@@ -28,12 +28,15 @@ struct BufferRelease {
 
 int installer_main(int argc, char** argv) {
     con_set_input_end_exits();
-    InstallState state;
-    init_install_state(&state);
-    BufferRelease release{&state};
-    start_up(&state, argc > 0 ? argv[0] : nullptr);
-    scan_hard_disk(&state);
-    if (mouse_setup_needed(&state)) set_up_mouse(&state);
-    choose_target_directory(&state);
-    run_installation(&state);
+    // The update list has room for every directory a scan can visit: far
+    // more than a small stack holds, so the state lives on the heap.
+    auto* state = static_cast<InstallState*>(std::malloc(sizeof(InstallState)));
+    if (state == nullptr) memory_advice();
+    init_install_state(state);
+    StateRelease release{state};
+    start_up(state, argc > 0 ? argv[0] : nullptr);
+    scan_hard_disk(state);
+    if (mouse_setup_needed(state)) set_up_mouse(state);
+    choose_target_directory(state);
+    run_installation(state);
 }

@@ -35,22 +35,6 @@ const EditionName EDITIONS[] = {
     con_exit(0);
 }
 
-[[noreturn]] void memory_advice() {
-    con_printf("\n           ***  YOU NEED MORE FREE MEMORY!!  ***\n");
-    con_printf("\n1. Make sure you have 640k DOS memory installed (run CHKDSK).");
-    con_printf("\n2. Check CONFIG.SYS and AUTOEXEC.BAT.");
-    con_printf("\n3. Make sure you are not using a RAMDISK that uses DOS memory.");
-    con_printf("\n4. Make sure you are not using some sort of Menu");
-    con_printf("\n   or Disk Manager program that stays in memory.");
-    con_printf("\n5. Make sure you are not running any memory resident");
-    con_printf("\n   programs like SideKick.");
-    con_printf("\n6. Reduce the number of buffers if necessary");
-    con_printf("\n   (BUFFERS = statement in CONFIG.SYS)\n");
-    con_printf("\nWARNING: The detailer programs may crash if not enough memory is");
-    con_printf("\navailable for the programs to load.\n");
-    con_exit(6);
-}
-
 [[noreturn]] void disk_one_advice() {
     con_printf("\n\n\nDISK #1 is not in drive %s", source_drive);
     con_printf("\nPlease place it in drive %s before typing %sINSTALL and pressing\n", source_drive,
@@ -103,6 +87,22 @@ void reset_installer_globals() {
 }
 
 }  // namespace
+
+[[noreturn]] void memory_advice() {
+    con_printf("\n           ***  YOU NEED MORE FREE MEMORY!!  ***\n");
+    con_printf("\n1. Make sure you have 640k DOS memory installed (run CHKDSK).");
+    con_printf("\n2. Check CONFIG.SYS and AUTOEXEC.BAT.");
+    con_printf("\n3. Make sure you are not using a RAMDISK that uses DOS memory.");
+    con_printf("\n4. Make sure you are not using some sort of Menu");
+    con_printf("\n   or Disk Manager program that stays in memory.");
+    con_printf("\n5. Make sure you are not running any memory resident");
+    con_printf("\n   programs like SideKick.");
+    con_printf("\n6. Reduce the number of buffers if necessary");
+    con_printf("\n   (BUFFERS = statement in CONFIG.SYS)\n");
+    con_printf("\nWARNING: The detailer programs may crash if not enough memory is");
+    con_printf("\navailable for the programs to load.\n");
+    con_exit(6);
+}
 
 char source_drive_letter(const char* program_path) {
     if (program_path == nullptr || program_path[0] == '\0' || program_path[1] != ':') return 'A';

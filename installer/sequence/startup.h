@@ -9,6 +9,9 @@
 // program_path is the installer's own path (its first argument).
 void start_up(InstallState* state, const char* program_path);
 
+// The advice to free more memory; ends the program with status 6.
+[[noreturn]] void memory_advice();
+
 // The drive letter of the program's path, or 'A' when it names none.
 char source_drive_letter(const char* program_path);
 

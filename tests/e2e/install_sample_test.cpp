@@ -250,6 +250,25 @@ TEST_F(InstallSample, WithoutACommandProcessorTheRunGoesOn) {
     EXPECT_FALSE(in_target("DESIGN/LIBRARY/3DOBJECT"));
 }
 
+TEST_F(InstallSample, RunsToTheEndWithinASmallStack) {
+    build({sample::Edition::DESIGN, 24});
+    // A stack limit far below the usual one, as some shells and services set:
+    // the installer keeps its state off the stack and runs as it does
+    // without the limit.
+    std::vector<std::string> env = {"DOS_DRIVE_C=" + target_,
+                                    "DOS_DRIVE_A=" + sample::changer_drive(disks_, true),
+                                    "COMSPEC=" + comspec(), "PATH=/usr/bin:/bin"};
+    CapturedRun result =
+        run_program_capture("/bin/sh", {"-c", "ulimit -s 256 && exec \"$0\"", INSTALL_PATH}, env,
+                            "1 1Y0   ", target_, 120);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.err, "");
+    ASSERT_GE(result.out.size(), sizeof FINISHED - 1);
+    EXPECT_EQ(result.out.substr(result.out.size() - (sizeof FINISHED - 1)), FINISHED);
+    EXPECT_EQ(target("DESIGN.BAT"), launch_batch("MOUSE.COM /1", "DESIGN"));
+    EXPECT_TRUE(in_target("DESIGN/3DOBJECT/TABLE.APL"));
+}
+
 TEST_F(InstallSample, DravelinListsWhatWasInstalled) {
     struct Case {
         sample::Distribution distribution;
