@@ -157,6 +157,9 @@ void TerminalConsole::install_signal_handlers() {
     catch_signal(SIGTERM, on_fatal_signal);
     catch_signal(SIGHUP, on_fatal_signal);
     catch_signal(SIGQUIT, on_fatal_signal);
+    // Output into a pipe whose reader has gone ends the program, as usual,
+    // but not before the keyboard has been given back.
+    catch_signal(SIGPIPE, on_fatal_signal);
     catch_signal(SIGTSTP, on_stop_signal);
     catch_signal(SIGCONT, on_continue_signal);
     std::atexit(restore_at_exit);

@@ -1,5 +1,6 @@
 // The terminal is given back on every way out of a program: a normal end,
-// exit(), SIGINT (also as a typed Ctrl+C), SIGTERM, SIGHUP; SIGTSTP gives it
+// exit(), SIGINT (also as a typed Ctrl+C), SIGTERM, SIGHUP, SIGPIPE (output
+// into a pipe whose reader has gone); SIGTSTP gives it
 // back while stopped, and SIGCONT takes it again and repaints the screen.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -73,7 +74,7 @@ TEST(TerminalSignals, ExitCallRestoresThroughAtexit) {
 }
 
 TEST(TerminalSignals, EachEndingSignalRestoresThenEndsTheProgramByIt) {
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         ptytest::PtySession session;
         ASSERT_TRUE(start_program(&session, Ending::RETURN)) << signal_number;
         session.signal(signal_number);
