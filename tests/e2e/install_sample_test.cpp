@@ -19,7 +19,7 @@ namespace {
 const char FINISHED[] = "\n\nFinished... PLEASE READ THE MANUAL\n";
 
 std::string comspec() {
-    return (fs::path(__FILE__).parent_path().parent_path() / "support" / "comspec.sh").string();
+    return (fs::path(__FILE__).parent_path().parent_path() / "support" / "command_processor.sh").string();
 }
 
 class InstallSample : public ::testing::Test {

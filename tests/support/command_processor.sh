@@ -1,12 +1,12 @@
 #!/bin/sh
 # A small stand-in command processor for the distribution's batch programs:
-#   comspec.sh /C NAME
+#   command_processor.sh /C NAME
 # runs the lines of the batch file NAME in the current directory. It knows
 # the few commands the sample batch programs use: ECHO (and @ECHO OFF), REM,
 # MD / MKDIR, COPY, and blank lines. Paths take backslashes; a leading "@"
 # is dropped. An unknown command is reported and skipped.
 if [ "$#" -ne 2 ] || { [ "$1" != "/C" ] && [ "$1" != "/c" ]; }; then
-    echo "usage: comspec.sh /C BATCHFILE" >&2
+    echo "usage: command_processor.sh /C BATCHFILE" >&2
     exit 1
 fi
 batch=$2
