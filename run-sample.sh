@@ -14,7 +14,7 @@ cmake --build "$build" -j"$jobs" --target DRAVELIN make_sample_rundir >/dev/null
 sample=${SAMPLE_DIR:-${TMPDIR:-/tmp}/quorvel-sample-$edition}
 rm -rf "$sample"
 mkdir -p "$sample"
-"$root/$build/tests/make_sample_rundir" "$sample" "$edition"
+"$root/$build/samples/make_sample_rundir" "$sample" "$edition"
 cd "$sample"
 echo "Sample run directory: $sample (mapped as drive C:)"
 DOS_DRIVE_C="$sample" "$root/$build/apps/DRAVELIN" "$@"

@@ -1,7 +1,7 @@
 // DRAVELIN: lists the names stored in the product's catalog files.
 #include "lister/lister_main.h"
-#include "platform/con_io.h"
-#include "platform/real_platform.h"
+#include "platform/clib/con_io.h"
+#include "platform/linux/real_platform.h"
 
 int main(int argc, char** argv) {
     start_real_platform(false);

@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "installer/sequence/installer_main.h"
-#include "platform/platform.h"
-#include "platform/real_platform.h"
+#include "platform/api/platform.h"
+#include "platform/linux/real_platform.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_calls.h"
+#include "platform/clib/dos_calls.h"
 #include "tests/support/test_platform.h"
 
 namespace {

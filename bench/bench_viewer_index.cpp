@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "console/viewer.h"
-#include "platform/real_platform.h"
+#include "platform/linux/real_platform.h"
 
 namespace {
 

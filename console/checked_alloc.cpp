@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/con_io.h"
-#include "platform/platform.h"
+#include "platform/clib/con_io.h"
+#include "platform/api/platform.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "console/input.h"
 
-#include "platform/con_io.h"
+#include "platform/clib/con_io.h"
 
 uint16_t motion_axes = 0;
 

@@ -7,8 +7,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "platform/dos_api.h"
-#include "platform/dos_stdio.h"
+#include "platform/api/dos_api.h"
+#include "platform/clib/dos_stdio.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "console/mouse.h"
 
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 
 uint8_t mouse_present = 0;
 MouseResult mouse_result = {0, 0, 0, 0};

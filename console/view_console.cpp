@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "console/strings.h"
-#include "platform/con_io.h"
+#include "platform/clib/con_io.h"
 
 uint8_t normal_attr = 0x07;
 uint8_t bar_attr = 0x70;

@@ -7,10 +7,10 @@
 #include "console/line_index.h"
 #include "console/strings.h"
 #include "console/view_console.h"
-#include "platform/con_io.h"
-#include "platform/dos_api.h"
-#include "platform/dos_calls.h"
-#include "platform/dos_stdio.h"
+#include "platform/clib/con_io.h"
+#include "platform/api/dos_api.h"
+#include "platform/clib/dos_calls.h"
+#include "platform/clib/dos_stdio.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/dos_api.h"
-#include "platform/dos_stdio.h"
+#include "platform/api/dos_api.h"
+#include "platform/clib/dos_stdio.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "datafile/name_reader.h"
-#include "platform/dos_stdio.h"
-#include "platform/platform.h"
+#include "platform/clib/dos_stdio.h"
+#include "platform/api/platform.h"
 #include "tests/datafile/memory_file_dos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

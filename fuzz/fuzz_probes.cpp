@@ -10,8 +10,8 @@
 #include "datafile/tagged_format.h"
 #include "installer/services/install_globals.h"
 #include "installer/services/probes.h"
-#include "platform/dos_api.h"
-#include "platform/platform.h"
+#include "platform/api/dos_api.h"
+#include "platform/api/platform.h"
 
 namespace {
 

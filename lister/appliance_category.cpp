@@ -6,7 +6,7 @@
 #include "lister/file_finder.h"
 #include "lister/lister_strings.h"
 #include "lister/report_lines.h"
-#include "platform/dos_stdio.h"
+#include "platform/clib/dos_stdio.h"
 
 namespace {
 

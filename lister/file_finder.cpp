@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "lister/lister_strings.h"
-#include "platform/dos_calls.h"
+#include "platform/clib/dos_calls.h"
 
 FileFinder::FileFinder(const char* search_path, uint16_t mask) : attributes(mask) {
     copy_bounded(spec, search_path, FINDER_SPEC_SIZE);

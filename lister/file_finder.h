@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/dos_api.h"
+#include "platform/api/dos_api.h"
 
 constexpr int FINDER_SPEC_SIZE = 80;
 constexpr uint16_t FIND_NORMAL = 0;

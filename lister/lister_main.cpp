@@ -7,8 +7,8 @@
 #include "lister/lister_strings.h"
 #include "lister/make_list.h"
 #include "lister/report_date.h"
-#include "platform/con_io.h"
-#include "platform/dos_stdio.h"
+#include "platform/clib/con_io.h"
+#include "platform/clib/dos_stdio.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "lister/edition.h"
 #include "lister/lister_strings.h"
 #include "lister/run_directory.h"
-#include "platform/con_io.h"
-#include "platform/dos_stdio.h"
+#include "platform/clib/con_io.h"
+#include "platform/clib/dos_stdio.h"
 
 int16_t edition = EDITION_DETAIL;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "lister/lister_strings.h"
-#include "platform/platform.h"
+#include "platform/api/platform.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "lister/lister_strings.h"
-#include "platform/dos_calls.h"
+#include "platform/clib/dos_calls.h"
 
 int enter_run_directory() {
     const char* value = dos_getenv("DBDIR");

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/dos_api.h"
+#include "platform/api/dos_api.h"
 
 struct SavedDirectory {
     int16_t drive = 0;                    // 0 = A, 1 = B, ...

@@ -7,7 +7,7 @@
 #include "installer/services/disk_loop.h"
 #include "installer/services/launch_batch.h"
 #include "installer/services/prompts.h"
-#include "platform/con_io.h"
+#include "platform/clib/con_io.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "installer/sequence/scan.h"
 #include "installer/sequence/startup.h"
 #include "installer/sequence/target_directory.h"
-#include "platform/con_io.h"
+#include "platform/clib/con_io.h"
 
 namespace {
 

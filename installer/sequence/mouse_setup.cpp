@@ -6,7 +6,7 @@
 #include "installer/services/disk_list.h"
 #include "installer/services/file_copy.h"
 #include "installer/services/prompt_key.h"
-#include "platform/con_io.h"
+#include "platform/clib/con_io.h"
 
 namespace {
 

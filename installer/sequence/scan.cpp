@@ -5,8 +5,8 @@
 
 #include "installer/services/probes.h"
 #include "installer/services/prompts.h"
-#include "platform/con_io.h"
-#include "platform/dos_calls.h"
+#include "platform/clib/con_io.h"
+#include "platform/clib/dos_calls.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "installer/sequence/install_state.h"
-#include "platform/dos_api.h"
+#include "platform/api/dos_api.h"
 
 // Runs every start-up step; ends the program on each unfit condition.
 // program_path is the installer's own path (its first argument).

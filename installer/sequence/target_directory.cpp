@@ -6,7 +6,7 @@
 #include "installer/services/mouse_line.h"
 #include "installer/services/prompt_key.h"
 #include "installer/services/prompts.h"
-#include "platform/con_io.h"
+#include "platform/clib/con_io.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "installer/services/assertion.h"
 
-#include "platform/con_io.h"
+#include "platform/clib/con_io.h"
 
 void report_assertion(const char* expression, const char* file, int line) {
     con_eprintf("Assertion failed: %s, file %s, line %d\n", expression, file, line);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/con_io.h"
-#include "platform/dos_calls.h"
+#include "platform/clib/con_io.h"
+#include "platform/clib/dos_calls.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "installer/services/disk_list.h"
 #include "installer/services/file_copy.h"
 #include "installer/services/install_globals.h"
-#include "platform/con_io.h"
-#include "platform/dos_calls.h"
+#include "platform/clib/con_io.h"
+#include "platform/clib/dos_calls.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "installer/services/install_globals.h"
 #include "installer/services/prompt_key.h"
-#include "platform/con_io.h"
-#include "platform/dos_calls.h"
-#include "platform/dos_stdio.h"
+#include "platform/clib/con_io.h"
+#include "platform/clib/dos_calls.h"
+#include "platform/clib/dos_stdio.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "installer/services/prompts.h"
-#include "platform/con_io.h"
-#include "platform/dos_calls.h"
-#include "platform/dos_stdio.h"
+#include "platform/clib/con_io.h"
+#include "platform/clib/dos_calls.h"
+#include "platform/clib/dos_stdio.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/dos_stdio.h"
+#include "platform/clib/dos_stdio.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "datafile/tagged_format.h"
 #include "installer/services/install_globals.h"
-#include "platform/dos_calls.h"
+#include "platform/clib/dos_calls.h"
 
 namespace {
 

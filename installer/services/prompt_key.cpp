@@ -1,6 +1,6 @@
 #include "installer/services/prompt_key.h"
 
-#include "platform/con_io.h"
+#include "platform/clib/con_io.h"
 
 int read_prompt_key(bool fold) {
     int key = con_getch();

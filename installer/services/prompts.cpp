@@ -2,7 +2,7 @@
 
 #include "installer/services/install_globals.h"
 #include "installer/services/prompt_key.h"
-#include "platform/con_io.h"
+#include "platform/clib/con_io.h"
 
 namespace {
 

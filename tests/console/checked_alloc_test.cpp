@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "console_fixture.h"
+#include "tests/console/console_fixture.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "console/input.h"
-#include "platform/arena_heap.h"
-#include "platform/fake_host.h"
-#include "platform/memory_console.h"
-#include "platform/platform.h"
-#include "platform/scripted_mouse.h"
+#include "platform/core/arena_heap.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/memory_console.h"
+#include "platform/api/platform.h"
+#include "tests/support/scripted_mouse.h"
 
 class ConsoleFixture : public ::testing::Test {
   protected:

@@ -1,6 +1,6 @@
 #include "console/input.h"
 
-#include "console_fixture.h"
+#include "tests/console/console_fixture.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_stdio.h"
-#include "viewer_fixture.h"
+#include "platform/clib/dos_stdio.h"
+#include "tests/console/viewer_fixture.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "console/input.h"
-#include "platform/arena_heap.h"
-#include "platform/memory_console.h"
-#include "platform/scripted_mouse.h"
+#include "platform/core/arena_heap.h"
+#include "tests/support/memory_console.h"
+#include "tests/support/scripted_mouse.h"
 #include "tests/support/test_platform.h"
 
 class HookedConsole : public con::MemoryConsole {

@@ -6,7 +6,7 @@
 
 #include "console/input.h"
 #include "console/view_console.h"
-#include "viewer_fixture.h"
+#include "tests/console/viewer_fixture.h"
 
 namespace {
 

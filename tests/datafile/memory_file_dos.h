@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "platform/dos_api.h"
+#include "platform/api/dos_api.h"
 
 namespace testing_dos {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/dos_stdio.h"
-#include "platform/platform.h"
+#include "platform/clib/dos_stdio.h"
+#include "platform/api/platform.h"
 #include "tests/datafile/memory_file_dos.h"
 #include "tests/support/tagged_writer.h"
 

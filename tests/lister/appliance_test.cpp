@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lister/appliance_category.h"
-#include "platform/dos_stdio.h"
+#include "platform/clib/dos_stdio.h"
 #include "tests/lister/lister_fixture.h"
 #include "tests/support/tagged_writer.h"
 

@@ -7,7 +7,7 @@
 #include "lister/category_listings.h"
 #include "lister/file_category.h"
 #include "lister/report_lines.h"
-#include "platform/dos_stdio.h"
+#include "platform/clib/dos_stdio.h"
 #include "tests/lister/lister_fixture.h"
 #include "tests/support/tagged_writer.h"
 

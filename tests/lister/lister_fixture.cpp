@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "lister/lister_main.h"
-#include "platform/arena_heap.h"
+#include "platform/core/arena_heap.h"
 
 namespace fs = std::filesystem;
 

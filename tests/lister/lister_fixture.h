@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos_api.h"
-#include "platform/dos_calls.h"
-#include "platform/fake_host.h"
-#include "platform/heap_api.h"
-#include "platform/memory_console.h"
-#include "platform/platform.h"
+#include "platform/api/dos_api.h"
+#include "platform/clib/dos_calls.h"
+#include "tests/support/fake_host.h"
+#include "platform/api/heap_api.h"
+#include "tests/support/memory_console.h"
+#include "platform/api/platform.h"
 #include "tests/support/test_platform.h"
 
 // The in-memory console that also notes how much output had been written

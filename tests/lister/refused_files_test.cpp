@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/dos_stdio.h"
+#include "platform/clib/dos_stdio.h"
 #include "tests/lister/lister_fixture.h"
 #include "tests/lister/refusing_dos.h"
 #include "tests/support/tagged_writer.h"

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "platform/faulty_dos.h"
+#include "tests/support/faulty_dos.h"
 
 class RefusingDos : public dos::FaultyDos {
   public:

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/fake_host.h"
-#include "platform/platform.h"
+#include "tests/support/fake_host.h"
+#include "platform/api/platform.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "platform/core/cp437.h"
 
 namespace ptytest {
 

@@ -15,16 +15,16 @@
 // says why.
 #pragma once
 
-#include "platform/dos_stdio.h"
+#include "platform/clib/dos_stdio.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/fake_host.h"
-#include "platform/host_drives.h"
-#include "platform/memory_console.h"
-#include "platform/platform.h"
+#include "tests/support/fake_host.h"
+#include "platform/linux/host_drives.h"
+#include "tests/support/memory_console.h"
+#include "platform/api/platform.h"
 
 struct TestPlatform {
     TestPlatform();

@@ -1,0 +1,33 @@
+# Two INTERFACE targets every target of the project links:
+#   project_options  - the include root and the instrumentation of the build
+#                      (sanitizers, fuzzing coverage);
+#   project_warnings - the warning set, as errors.
+add_library(project_options INTERFACE)
+target_include_directories(project_options INTERFACE ${PROJECT_SOURCE_DIR})
+target_compile_features(project_options INTERFACE cxx_std_20)
+
+if(ENABLE_SANITIZERS)
+  target_compile_options(project_options INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(project_options INTERFACE -fsanitize=address,undefined)
+endif()
+if(ENABLE_FUZZ)
+  # Coverage instrumentation for the libraries; the fuzz targets add the driver.
+  target_compile_options(project_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined)
+  target_link_options(project_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+add_library(project_warnings INTERFACE)
+target_compile_options(project_warnings INTERFACE -Wall -Wextra -Werror)
+
+# A static library of the project: its sources, the include root, the warnings.
+function(project_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC project_options PRIVATE project_warnings)
+endfunction()
+
+# An executable of the project.
+function(project_executable name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE project_options project_warnings)
+endfunction()

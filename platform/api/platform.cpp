@@ -1,0 +1,3 @@
+#include "platform/api/platform.h"
+
+Platform* g_platform = nullptr;

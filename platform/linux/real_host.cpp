@@ -1,0 +1,153 @@
+#include "platform/linux/real_host.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace host {
+
+namespace {
+
+// A "Name:   value kB" line of a /proc file, in bytes; false when absent.
+bool proc_value(const char* file, const char* name, uint64_t* bytes) {
+    std::FILE* in = std::fopen(file, "re");
+    if (in == nullptr) return false;
+    char line[256];
+    size_t length = std::strlen(name);
+    bool found = false;
+    while (std::fgets(line, sizeof line, in) != nullptr) {
+        if (std::strncmp(line, name, length) == 0 && line[length] == ':') {
+            unsigned long long value = 0;
+            if (std::sscanf(line + length + 1, "%llu", &value) == 1) {
+                *bytes = static_cast<uint64_t>(value) * 1024;
+                found = true;
+            }
+            break;
+        }
+    }
+    std::fclose(in);
+    return found;
+}
+
+uint64_t limit_of(int resource) {
+    struct rlimit limit;
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    return static_cast<uint64_t>(limit.rlim_cur);
+}
+
+class RealHost : public HostApi {
+  public:
+    const char* get_env(const char* name) override { return std::getenv(name); }
+
+    void local_time(std::tm* out) override {
+        std::time_t now = std::time(nullptr);
+        localtime_r(&now, out);
+    }
+
+    uint64_t available_memory() override {
+        uint64_t available = 0;
+        if (!proc_value("/proc/meminfo", "MemAvailable", &available)) {
+            long pages = sysconf(_SC_AVPHYS_PAGES);
+            long page = sysconf(_SC_PAGESIZE);
+            if (pages > 0 && page > 0)
+                available = static_cast<uint64_t>(pages) * static_cast<uint64_t>(page);
+        }
+        uint64_t used_space = 0, used_data = 0;
+        proc_value("/proc/self/status", "VmSize", &used_space);
+        proc_value("/proc/self/status", "VmData", &used_data);
+        return obtainable_memory(available, limit_of(RLIMIT_AS), used_space, limit_of(RLIMIT_DATA),
+                                 used_data);
+    }
+
+    int run_program(const char* program, const char* const* arguments,
+                    const char* host_directory) override {
+        if (program == nullptr || program[0] == '\0') return -1;
+        // A pipe closed by a successful exec tells whether the child started.
+        int report[2];
+        if (pipe2(report, O_CLOEXEC) != 0) return -1;
+        std::fflush(nullptr);
+        // As the DOS command processor's caller: an interrupt typed while the
+        // child runs is the child's, the installer waits and goes on.
+        struct sigaction ignore {
+        }, saved_interrupt{}, saved_quit{};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &saved_interrupt);
+        sigaction(SIGQUIT, &ignore, &saved_quit);
+        pid_t pid = fork();
+        if (pid < 0) {
+            sigaction(SIGINT, &saved_interrupt, nullptr);
+            sigaction(SIGQUIT, &saved_quit, nullptr);
+            close(report[0]);
+            close(report[1]);
+            return -1;
+        }
+        if (pid == 0) {
+            sigaction(SIGINT, &saved_interrupt, nullptr);
+            sigaction(SIGQUIT, &saved_quit, nullptr);
+            close(report[0]);
+            int error = 0;
+            if (host_directory != nullptr && host_directory[0] != '\0' &&
+                chdir(host_directory) != 0) {
+                error = errno;
+            } else {
+                const char* fallback[] = {program, nullptr};
+                execvp(program, const_cast<char* const*>(arguments ? arguments : fallback));
+                error = errno;
+            }
+            ssize_t ignored = write(report[1], &error, sizeof error);
+            (void)ignored;
+            _exit(127);
+        }
+        close(report[1]);
+        int error = 0;
+        ssize_t got;
+        do {
+            got = read(report[0], &error, sizeof error);
+        } while (got < 0 && errno == EINTR);
+        close(report[0]);
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        sigaction(SIGINT, &saved_interrupt, nullptr);
+        sigaction(SIGQUIT, &saved_quit, nullptr);
+        if (got > 0) return -1;  // it never started
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+        return -1;
+    }
+
+    [[noreturn]] void exit_program(int status) override {
+        std::fflush(nullptr);
+        std::exit(status);
+    }
+};
+
+}  // namespace
+
+uint64_t obtainable_memory(uint64_t host_available, uint64_t limit_address_space,
+                           uint64_t used_address_space, uint64_t limit_data, uint64_t used_data) {
+    uint64_t result = host_available;
+    if (limit_address_space != 0) {
+        uint64_t room =
+            limit_address_space > used_address_space ? limit_address_space - used_address_space : 0;
+        if (room < result) result = room;
+    }
+    if (limit_data != 0) {
+        uint64_t room = limit_data > used_data ? limit_data - used_data : 0;
+        if (room < result) result = room;
+    }
+    return result;
+}
+
+std::unique_ptr<HostApi> make_real_host() { return std::make_unique<RealHost>(); }
+
+}  // namespace host

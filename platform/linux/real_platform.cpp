@@ -1,0 +1,62 @@
+#include "platform/linux/real_platform.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/core/arena_heap.h"
+#include "platform/clib/con_io.h"
+#include "platform/linux/host_drives.h"
+#include "platform/api/platform.h"
+#include "platform/linux/real_host.h"
+#include "platform/linux/terminal_console.h"
+#include "platform/linux/terminal_mouse.h"
+
+namespace {
+
+// The heap of the keyed allocation (the viewer needs about 5 KiB).
+constexpr size_t HEAP_BYTES = 64 * 1024;
+
+const char* host_env(const char* name) { return std::getenv(name); }
+
+}  // namespace
+
+void start_real_platform(bool installer) {
+    char cwd[4096];
+    if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
+    std::string problem;
+    static std::unique_ptr<dos::DosApi> drives =
+        dos::make_host_drives(std::function<const char*(const char*)>(host_env), cwd, &problem);
+    if (!drives) {
+        std::fprintf(stderr, "%s\n",
+                     problem.empty() ? "The drives cannot be mapped." : problem.c_str());
+        std::exit(1);
+    }
+    static std::unique_ptr<host::HostApi> real_host = host::make_real_host();
+    static std::unique_ptr<heap::HeapApi> arena = heap::make_arena_heap(HEAP_BYTES);
+
+    con::TerminalOptions options;
+    options.handle_signals = true;
+    static con::TerminalConsole console(options);
+    bool mouse_wanted =
+        mouse::terminal_mouse_wanted(console.input_is_terminal(), console.output_is_terminal(),
+                                     std::getenv("TERM"), std::getenv("DOS_MOUSE"));
+    static mouse::TerminalMouse terminal_mouse(&console, mouse_wanted);
+
+    static Platform platform;
+    platform.dos = drives.get();
+    platform.console = &console;
+    platform.mouse = &terminal_mouse;
+    platform.heap = arena.get();
+    platform.host = real_host.get();
+    g_platform = &platform;
+
+    if (installer)
+        con_set_input_end_exits();
+    else
+        con_set_input_end_key(27);
+}

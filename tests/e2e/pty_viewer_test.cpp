@@ -1,0 +1,286 @@
+// DRAVELIN in a real pseudo-terminal: the report shown in the viewer,
+// moved with keys, the mouse and the wheel, closed with Esc or the right
+// button; the terminal is given back afterwards.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/core/cp437.h"
+#include "tests/support/pty_session.h"
+
+namespace {
+
+constexpr int DOOR_FILES = 45;
+
+void write_file(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file << bytes;
+}
+
+// A catalog file that starts with the name-data tag and its 56 bytes.
+std::string name_file(const std::string& short_name, const std::string& long_name) {
+    std::string bytes("\x55\xff", 2);
+    std::string short_field = short_name;
+    short_field.resize(15, '\0');
+    std::string long_field = long_name;
+    long_field.resize(41, '\0');
+    return bytes + short_field + long_field;
+}
+
+class ViewerOnPty : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/pty_viewer_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        write_file(dir_ + "/PMATRIAL.DAT",
+                   name_file("MATERIAL", "Materials of the detail edition"));
+        for (int i = 1; i <= DOOR_FILES; ++i) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%02d", i);
+            write_file(dir_ + "/PD" + number + ".DAT",
+                       name_file(std::string("PD") + number,
+                                 std::string("Door style number ") + number + " in oak"));
+        }
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + dir_ + "'";
+        int ignored = std::system(command.c_str());
+        (void)ignored;
+    }
+
+    std::vector<std::string> environment(bool mouse_on,
+                                         const std::string& locale = "C.UTF-8") const {
+        std::vector<std::string> env = {"DOS_DRIVE_C=" + dir_, "TERM=xterm-256color",
+                                        "LANG=" + locale,      "LC_ALL=" + locale,
+                                        "HOME=" + dir_,        "PATH=/usr/bin:/bin"};
+        if (!mouse_on) env.push_back("DOS_MOUSE=off");
+        return env;
+    }
+
+    // The report's lines, each with its line end.
+    void read_report() {
+        std::ifstream report(dir_ + "/DRAVELIN.TXT", std::ios::binary);
+        std::stringstream text;
+        text << report.rdbuf();
+        lines_.clear();
+        std::string all = text.str();
+        size_t start = 0;
+        while (start < all.size()) {
+            size_t end = all.find('\n', start);
+            std::string line = all.substr(start, end == std::string::npos ? end : end + 1 - start);
+            lines_.push_back(line);
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+    }
+
+    // Starts DRAVELIN and waits for the viewer; reads the report it shows.
+    bool start_viewer(bool mouse_on = true) {
+        if (!session.start(DRAVELIN_PATH, {}, environment(mouse_on), dir_)) return false;
+        if (!session.wait_for_text("Use Arrows to move", 15000)) return false;
+        read_report();
+        return lines_.size() > 40;
+    }
+
+    // Report line k as the viewer shows it from column offset 0: control
+    // bytes removed, 80 characters at most, without trailing blanks.
+    std::string shown_line(size_t k, size_t offset = 0) const {
+        if (k >= lines_.size()) return "";
+        std::string cleaned;
+        for (unsigned char byte : lines_[k])
+            if (byte >= 0x20) cleaned.push_back(static_cast<char>(byte));
+        if (cleaned.size() < offset) return "";
+        std::string shown;
+        for (unsigned char byte : cleaned.substr(offset, 80)) {
+            char encoded[4];
+            int length = cp437::utf8_encode(cp437::to_unicode(byte), encoded);
+            shown.append(encoded, static_cast<size_t>(length));
+        }
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        return shown;
+    }
+
+    // Waits until the 20 text rows show the report from line top on, from
+    // the column offset on.
+    bool shows_from(size_t top, int timeout_ms = 5000, size_t offset = 0) {
+        for (int waited = 0;; waited += 20) {
+            bool all = true;
+            for (int k = 0; k < 20 && all; ++k)
+                all = session.screen().row_trimmed(k + 3) == shown_line(top + k, offset);
+            if (all) return true;
+            if (waited >= timeout_ms) return false;
+            session.read_for(20, 20);
+        }
+    }
+
+    void expect_closed_and_given_back() {
+        ASSERT_TRUE(session.wait_for_text("The file you just saw is DRAVELIN.TXT", 5000))
+            << session.screen().dump();
+        EXPECT_EQ(session.wait_exit(5000), 0);
+        struct termios now = session.modes();
+        EXPECT_TRUE(ptytest::modes_are_cooked(now));
+        EXPECT_EQ(now.c_lflag, session.initial_modes().c_lflag);
+        EXPECT_EQ(now.c_iflag, session.initial_modes().c_iflag);
+        EXPECT_FALSE(session.screen().mouse_reporting());
+        struct stat info;
+        EXPECT_NE(stat((dir_ + "/REVIEW.$$$").c_str(), &info), 0);
+    }
+
+    std::string dir_;
+    std::vector<std::string> lines_;
+    ptytest::PtySession session;
+};
+
+TEST_F(ViewerOnPty, KeysMoveTheReportAndEscCloses) {
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    EXPECT_EQ(session.screen().row_trimmed(1), "DRAVELIN.TXT");
+    EXPECT_EQ(session.screen().background_at(2, 1), 47);  // the bars
+    EXPECT_EQ(session.screen().background_at(23, 80), 47);
+    EXPECT_TRUE(shows_from(0)) << session.screen().dump();
+    EXPECT_TRUE(session.screen().mouse_reporting());
+
+    session.send("\x1b[B");  // Down
+    EXPECT_TRUE(shows_from(1)) << session.screen().dump();
+    session.send("\x1b[6~");  // PgDn: 19 lines
+    EXPECT_TRUE(shows_from(20)) << session.screen().dump();
+    session.send("\x1b[5~");  // PgUp
+    EXPECT_TRUE(shows_from(1)) << session.screen().dump();
+    session.send("\x1bOA");  // Up, as application cursor keys send it
+    EXPECT_TRUE(shows_from(0)) << session.screen().dump();
+    session.send("\x1b[A");        // Up at the top does nothing
+    session.send("\x1b[B\x1b[B");  // two keys in one read
+    EXPECT_TRUE(shows_from(2)) << session.screen().dump();
+    session.send("\x1b[C\x1b[C");  // Right twice: 10 columns
+    EXPECT_TRUE(shows_from(2, 5000, 10)) << session.screen().dump();
+    session.send("\x1b[D");  // Left
+    EXPECT_TRUE(shows_from(2, 5000, 5)) << session.screen().dump();
+    session.send("\x1b[H");  // Home
+    EXPECT_TRUE(shows_from(2)) << session.screen().dump();
+
+    session.send("\x1b");  // a lone Esc
+    expect_closed_and_given_back();
+}
+
+TEST_F(ViewerOnPty, MouseMotionAndWheelScrollAndTheRightButtonCloses) {
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    session.send("\x1b[<35;40;10M");  // the first report sets the position
+    session.read_for(150, 150);
+    session.send("\x1b[<35;40;11M");  // one row down
+    EXPECT_TRUE(shows_from(1)) << session.screen().dump();
+    session.send("\x1b[<65;40;11M");  // a wheel notch down
+    EXPECT_TRUE(shows_from(2)) << session.screen().dump();
+    session.send("\x1b[<64;40;11M");  // and up
+    EXPECT_TRUE(shows_from(1)) << session.screen().dump();
+    session.send("\x1b[<35;43;11M");  // three columns right: one step sideways
+    EXPECT_TRUE(shows_from(1, 5000, 5)) << session.screen().dump();
+    session.send("\x1b[<35;40;11M");  // and back
+    EXPECT_TRUE(shows_from(1)) << session.screen().dump();
+    session.send("\x1b[<0;40;11M\x1b[<0;40;11m");  // the left button does nothing
+    session.read_for(300, 300);
+    EXPECT_TRUE(shows_from(1, 0));
+    EXPECT_TRUE(session.screen().shows("Use Arrows to move"));
+
+    session.send("\x1b[<2;40;11M");  // the right button closes, once released
+    session.read_for(100, 100);
+    session.send("\x1b[<2;40;11m");
+    expect_closed_and_given_back();
+}
+
+TEST_F(ViewerOnPty, MouseTurnedOffLeavesReportsUnansweredAndCtrlBCloses) {
+    ASSERT_TRUE(start_viewer(false)) << session.screen().dump();
+    EXPECT_FALSE(session.screen().mouse_reporting());
+    // Reports that reach the program anyway are no keys.
+    session.send("\x1b[<35;40;10M\x1b[<35;40;14M\x1b[<2;40;14M\x1b[<2;40;14m");
+    session.read_for(300, 300);
+    EXPECT_TRUE(shows_from(0, 0)) << session.screen().dump();
+    session.send("\x02");  // Ctrl+B
+    expect_closed_and_given_back();
+}
+
+TEST_F(ViewerOnPty, StopAndContinueRepaintsTheViewer) {
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    session.send("\x1b[B");
+    ASSERT_TRUE(shows_from(1));
+    session.signal(SIGTSTP);
+    ASSERT_TRUE(session.wait_stopped(5000));
+    session.read_for(100, 50);
+    EXPECT_TRUE(ptytest::modes_are_cooked(session.modes()));
+    EXPECT_FALSE(session.screen().mouse_reporting());
+    session.clear_output();
+    session.signal(SIGCONT);
+    ASSERT_TRUE(session.wait_for_output("Use Arrows to move", 5000));
+    session.read_for(200, 100);
+    EXPECT_TRUE(session.screen().mouse_reporting());
+    session.send("\x1b[B");
+    EXPECT_TRUE(shows_from(2)) << session.screen().dump();
+    session.send("\x1b");
+    expect_closed_and_given_back();
+}
+
+TEST_F(ViewerOnPty, OutputIntoAPipeIsATranscriptWhileKeysComeFromTheTerminal) {
+    // The keyboard is the terminal, the screen goes through a pipe.
+    ASSERT_TRUE(
+        session.start("/bin/sh", {"-c", "\"$0\" | cat", DRAVELIN_PATH}, environment(true), dir_));
+    ASSERT_TRUE(session.wait_for_output("Use Arrows to move", 15000)) << session.output();
+    session.read_for(200, 100);
+    EXPECT_FALSE(ptytest::modes_are_cooked(session.modes()));  // keys without echo
+    read_report();
+    ASSERT_GT(lines_.size(), 40u);
+    session.send("\x1b[B");  // one line down: the new bottom row is one more line
+    ASSERT_TRUE(session.wait_for_output("\r\n" + shown_line(20), 5000)) << session.output();
+    session.send("\x1b");
+    ASSERT_TRUE(session.wait_for_output("The file you just saw is DRAVELIN.TXT", 5000));
+    EXPECT_EQ(session.wait_exit(5000), 0);
+    EXPECT_EQ(session.output().find('\x1b'), std::string::npos);
+    EXPECT_NE(session.output().find("\r\nPlease Stand By\r\n"), std::string::npos);
+    EXPECT_TRUE(ptytest::modes_are_cooked(session.modes()));
+}
+
+TEST_F(ViewerOnPty, CodePageCharactersFollowTheLocale) {
+    write_file(dir_ + "/PD00.DAT", name_file("PD00", "T\x81r aus Gl\x84s \xcd\xcd"));
+    struct Case {
+        const char* locale;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"C.UTF-8", "T\xc3\xbcr aus Gl\xc3\xa4s \xe2\x95\x90\xe2\x95\x90"},  // Tür aus Gläs ══
+        {"C", "T?r aus Gl?s \xcd\xcd"},  // no UTF-8: the C1 range never goes out raw
+    };
+    for (const Case& c : cases) {
+        ptytest::PtySession run;
+        ASSERT_TRUE(run.start(DRAVELIN_PATH, {}, environment(false, c.locale), dir_));
+        ASSERT_TRUE(run.wait_for_output("Use Arrows to move", 15000)) << c.locale;
+        EXPECT_TRUE(run.wait_for_output(c.shown, 2000)) << c.locale << "\n" << run.output();
+        run.send("\x1b");
+        EXPECT_EQ(run.wait_exit(5000), 0) << c.locale;
+    }
+}
+
+TEST_F(ViewerOnPty, DriveProblemIsOneLineAndStatus1BeforeTheTerminalIsTouched) {
+    // C: is mapped elsewhere and no drive holds the current directory.
+    std::string other = dir_ + "/OTHER";
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    std::vector<std::string> env = environment(true);
+    env[0] = "DOS_DRIVE_C=" + other;
+    ASSERT_TRUE(session.start(DRAVELIN_PATH, {}, env, dir_));
+    EXPECT_EQ(session.wait_exit(10000), 1);
+    const std::string& out = session.output();
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out.find("\r\n"), out.size() - 2) << out;  // one line
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+    EXPECT_FALSE(session.screen().mouse_reporting());
+    struct stat info;
+    EXPECT_NE(stat((dir_ + "/DRAVELIN.TXT").c_str(), &info), 0);
+}
+
+}  // namespace

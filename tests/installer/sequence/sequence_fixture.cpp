@@ -1,0 +1,172 @@
+#include "tests/installer/sequence/sequence_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "datafile/tagged_format.h"
+#include "platform/clib/con_io.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/memory_console.h"
+#include "platform/api/platform.h"
+#include "tests/support/tagged_writer.h"
+#include "tests/support/test_platform.h"
+
+namespace fs = std::filesystem;
+
+namespace sequence_test {
+
+struct SequenceTest::Impl {
+    TestPlatform platform;
+    std::map<char, std::string> drives;  // mapped drive letters, their host directories
+};
+
+SequenceTest::SequenceTest() : impl_(new Impl), state_(new InstallState) {
+    drive('C');
+    con_set_input_end_exits();
+    init_install_state(state_.get());
+}
+
+SequenceTest::~SequenceTest() {
+    release_buffers();
+    con_set_input_end_key(27);
+}
+
+void SequenceTest::release_buffers() {
+    std::free(state_->scan_buffer);
+    state_->scan_buffer = nullptr;
+    std::free(copy_buffer);
+    copy_buffer = nullptr;
+}
+
+std::string SequenceTest::drive(char letter) {
+    auto found = impl_->drives.find(letter);
+    if (found != impl_->drives.end()) {
+        fs::create_directories(found->second);
+        return found->second;
+    }
+    std::string dir = impl_->platform.map_drive(letter);
+    impl_->drives[letter] = dir;
+    return dir;
+}
+
+std::string SequenceTest::disk(const std::string& name) {
+    fs::path dir = fs::path(impl_->platform.root) / "disks" / name;
+    fs::create_directories(dir);
+    return dir.string();
+}
+
+void SequenceTest::changer(char letter, const std::vector<std::string>& disks) {
+    std::string value;
+    for (const std::string& name : disks) value += (value.empty() ? "" : ":") + disk(name);
+    impl_->platform.map_drive_to(letter, value);
+    impl_->drives[letter] = disk(disks.front());
+}
+
+void SequenceTest::set_current_drive(char letter) {
+    g_platform->dos->set_current_drive(letter - 'A');
+}
+
+void SequenceTest::write(const std::string& host_dir, const std::string& path,
+                         const std::string& bytes) {
+    fs::path file = fs::path(host_dir) / path;
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << file;
+}
+
+void SequenceTest::make_dir(const std::string& host_dir, const std::string& path) {
+    fs::create_directories(fs::path(host_dir) / path);
+}
+
+bool SequenceTest::exists(const std::string& host_dir, const std::string& path) {
+    return fs::exists(fs::path(host_dir) / path);
+}
+
+std::string SequenceTest::read(const std::string& host_dir, const std::string& path) {
+    std::ifstream in(fs::path(host_dir) / path, std::ios::binary);
+    if (!in) return "<missing " + path + ">";
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string SequenceTest::kind_file(uint16_t kind) {
+    return kind_file(kind, tagged::kind_check(kind));
+}
+
+std::string SequenceTest::kind_file(uint16_t kind, uint16_t check) {
+    tagged::Writer writer;
+    writer.record(-3, std::string(4, '\0')).product_kind(TAG_KIND_PRIMARY, 1, 0, 42, kind, check);
+    return writer.bytes();
+}
+
+std::string SequenceTest::lsystem(uint16_t value) {
+    return tagged::lsystem_file(BLOCK_TWO_BYTE, value);
+}
+
+std::string SequenceTest::disk_list_text(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    return text;
+}
+
+void SequenceTest::keys(const std::string& bytes) { impl_->platform.console.push_keys(bytes); }
+size_t SequenceTest::keys_left() { return impl_->platform.console.keys_left(); }
+std::string SequenceTest::output() { return impl_->platform.console.output(); }
+std::string SequenceTest::errors() { return impl_->platform.console.error_output(); }
+void SequenceTest::clear_output() { impl_->platform.console.clear_output(); }
+void SequenceTest::set_memory(uint64_t bytes) { impl_->platform.host.set_memory(bytes); }
+
+void SequenceTest::set_free_space(char letter, uint16_t sectors_per_cluster,
+                                  uint16_t available_clusters, uint16_t bytes_per_sector) {
+    dos::FreeSpace space{sectors_per_cluster, available_clusters, bytes_per_sector,
+                         static_cast<uint16_t>(available_clusters + 100)};
+    impl_->platform.drives()->set_free_space_override(letter - 'A', space);
+}
+
+int SequenceTest::run(const std::function<void()>& stage) {
+    g_platform->dos->drop_caches();
+    try {
+        stage();
+    } catch (const host::ProgramExit& exit) {
+        return exit.status;
+    }
+    return RETURNED;
+}
+
+void SequenceTest::prepare_state(DistributionEdition edition, uint16_t product_kind) {
+    release_buffers();
+    init_install_state(state_.get());
+    state_->scan_buffer = static_cast<char*>(std::malloc(SCAN_BUFFER_SIZE));
+    copy_buffer = static_cast<char*>(std::malloc(COPY_CHUNK));
+    state_->current_drive = 'C';
+    state_->edition = edition;
+    const char* key = edition == DIST_DESIGN ? "\\DESIGN.PAR"
+                      : edition == DIST_QV   ? "\\QVALL.PAR"
+                                             : "\\ALL.PAR";
+    std::snprintf(state_->edition_key_name, sizeof state_->edition_key_name, "%s", key);
+    state_->product_kind = product_kind;
+    state_->missing_kinds = product_kind;
+    state_->free_space = SPACE_REQUIRED;
+    std::snprintf(source_drive, sizeof source_drive, "A:");
+    std::memset(disk_list, 0, sizeof disk_list);
+    disk_count = 0;
+    is_design_edition = edition == DIST_DESIGN ? 1 : 0;
+    is_qv_edition = edition == DIST_QV ? 1 : 0;
+}
+
+int SequenceTest::count(const std::string& text) {
+    const std::string& all = impl_->platform.console.output();
+    int found = 0;
+    for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++found;
+    return found;
+}
+
+}  // namespace sequence_test

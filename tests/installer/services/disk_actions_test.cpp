@@ -1,0 +1,312 @@
+// What installing one disk into one target does, for every disk kind and
+// edition, against a fixture distribution disk in A:.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "installer/services/disk_actions.h"
+#include "installer/services/disk_list.h"
+#include "platform/clib/dos_calls.h"
+#include "tests/installer/services/drive_fixture.h"
+
+namespace {
+
+using services_test::DriveTest;
+
+class DiskActionsTest : public DriveTest {
+  protected:
+    void SetUp() override {
+        DriveTest::SetUp();
+        std::filesystem::create_directories(hard() + "/DESIGN");
+        host.set_env("COMSPEC", "/bin/command");
+    }
+
+    // Files of a directory below C: (host names), sorted; "" when missing.
+    std::vector<std::string> names_in(const std::string& below_c) const {
+        std::vector<std::string> names;
+        std::error_code code;
+        for (const auto& entry : std::filesystem::directory_iterator(hard() + "/" + below_c, code))
+            names.push_back(entry.path().filename().string() + (entry.is_directory() ? "/" : ""));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    std::string current_dir(int drive) {
+        char text[dos::PATH_TEXT_SIZE] = {};
+        g_platform->dos->get_current_dir(drive, text, sizeof text);
+        return text;
+    }
+    // Both drives are back at their roots after every action.
+    void expect_at_roots() {
+        EXPECT_EQ(current_dir(0), "A:\\");
+        EXPECT_EQ(current_dir(2), "C:\\");
+        EXPECT_EQ(dos_get_drive(), 2);
+    }
+
+    // Disk 1 of a distribution: its root files and its parameter sets.
+    void first_disk() {
+        put(dist() + "/ALL.PAR", "key");
+        put(dist() + "/LT.EXE", "program");
+        put(dist() + "/DISKLIST", "ALL.PAR\r\n");
+        put(dist() + "/PARMS/DESIGN.PAR", "design parameters");
+        put(dist() + "/PARMS/LT.DAT", "design settings");
+        put(dist() + "/PARMS/INCH/LT.DAT", "inch settings");
+        put(dist() + "/PARMS/INCH/PIN.PAR", "inch parameters");
+        put(dist() + "/PARMS/METRIC/LT.DAT", "metric settings");
+        put(dist() + "/PARMS/METRIC/PMM.PAR", "metric parameters");
+        forget_listings();
+    }
+    // The graphics disk: graphics and library files of both units, 3-D
+    // objects and the batch programs.
+    void graphics_disk() {
+        put(dist() + "/GRAIN1.BIT", "grain");
+        put(dist() + "/INSTALL1.BAT", "ECHO 1");
+        put(dist() + "/INSTALL2.BAT", "ECHO 2");
+        put(dist() + "/INSTALL3.BAT", "ECHO 3");
+        put(dist() + "/INCH/DOOR.GR", "inch door");
+        put(dist() + "/INCH/BASE.PGR", "inch base");
+        put(dist() + "/INCH/library/PD1.DAT", "inch library");
+        put(dist() + "/METRIC/DOOR.GR", "metric door");
+        put(dist() + "/METRIC/BASE.PGR", "metric base");
+        put(dist() + "/METRIC/library/PD1.DAT", "metric library");
+        put(dist() + "/3DOBJECT/CHAIR.AGH", "chair");
+        put(dist() + "/3DOBJECT/TABLE.AGH", "table");
+        forget_listings();
+    }
+    void objects_disk() {
+        put(dist() + "/C2IR.VEC", "vectors");
+        put(dist() + "/INSTALL3.BAT", "ECHO 3");
+        put(dist() + "/3DOBJECT/LAMP.AGH", "lamp");
+        put(dist() + "/INCH/DOOR.GR", "never read for this disk");
+        forget_listings();
+    }
+};
+
+TEST_F(DiskActionsTest, FirstDiskOfANewInstallationTakesTheParameterSetOfItsEdition) {
+    struct Case {
+        int design;
+        int metric;
+        std::vector<std::string> files;
+        const char* settings;
+    };
+    const Case cases[] = {
+        {0, 0, {"ALL.PAR", "LIBRARY/", "LT.DAT", "LT.EXE", "PIN.PAR"}, "inch settings"},
+        {0, 1, {"ALL.PAR", "LIBRARY/", "LT.DAT", "LT.EXE", "PMM.PAR"}, "metric settings"},
+        {1, 0, {"ALL.PAR", "DESIGN.PAR", "LIBRARY/", "LT.DAT", "LT.EXE"}, "design settings"},
+        {1, 1, {"ALL.PAR", "DESIGN.PAR", "LIBRARY/", "LT.DAT", "LT.EXE"}, "design settings"},
+    };
+    first_disk();
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(hard() + "/DESIGN");
+        std::filesystem::create_directories(hard() + "/DESIGN");
+        forget_listings();
+        is_design_edition = static_cast<int16_t>(c.design);
+        EXPECT_EQ(install_disk_contents(DISK_KIND_FIRST, 1, "\\DESIGN", c.metric), 0);
+        EXPECT_EQ(names_in("DESIGN"), c.files) << c.design << c.metric;
+        EXPECT_EQ(get(hard() + "/DESIGN/LT.DAT"), c.settings) << c.design << c.metric;
+        EXPECT_TRUE(names_in("DESIGN/LIBRARY").empty());
+        expect_at_roots();
+    }
+}
+
+TEST_F(DiskActionsTest, FirstDiskIntoANewDirectoryThatHasItsSettingsSkipsTheParameterSet) {
+    first_disk();
+    put(hard() + "/DESIGN/LT.DAT", "the user's settings");
+    forget_listings();
+    install_disk_contents(DISK_KIND_FIRST, 1, "\\DESIGN", 0);
+    EXPECT_EQ(names_in("DESIGN"),
+              (std::vector<std::string>{"ALL.PAR", "LIBRARY/", "LT.DAT", "LT.EXE"}));
+    EXPECT_EQ(get(hard() + "/DESIGN/LT.DAT"), "the user's settings");
+    EXPECT_EQ(console.transcript().find("PARMS"), std::string::npos);
+}
+
+TEST_F(DiskActionsTest, FirstDiskIntoAnExistingDirectoryCopiesOnlyTheRootFiles) {
+    first_disk();
+    put(hard() + "/DESIGN/LT.EXE", "old program");
+    std::filesystem::create_directories(hard() + "/DESIGN/LIBRARY");
+    put(hard() + "/DESIGN/LIBRARY/PD9.DAT", "user's library");
+    forget_listings();
+    install_disk_contents(DISK_KIND_FIRST, 0, "\\DESIGN", 1);
+    EXPECT_EQ(names_in("DESIGN"), (std::vector<std::string>{"ALL.PAR", "LIBRARY/", "LT.EXE"}));
+    EXPECT_EQ(get(hard() + "/DESIGN/LT.EXE"), "program");  // root files replaced
+    EXPECT_EQ(names_in("DESIGN/LIBRARY"), (std::vector<std::string>{"PD9.DAT"}));
+    expect_at_roots();
+}
+
+TEST_F(DiskActionsTest, GraphicsDiskAddsGraphicsLibraryAndObjectsAndKeepsWhatTheUserHas) {
+    struct Case {
+        int metric;
+        const char* unit;
+    };
+    for (const Case& c : {Case{0, "inch"}, Case{1, "metric"}}) {
+        std::filesystem::remove_all(hard() + "/DESIGN");
+        std::filesystem::create_directories(hard() + "/DESIGN/library");  // made by disk 1
+        put(hard() + "/DESIGN/INSTALL3.BAT", "old batch");
+        put(hard() + "/DESIGN/DOOR.GR", "the user's door");
+        put(hard() + "/DESIGN/library/BASE.PGR", "old library copy");
+        put(hard() + "/DESIGN/library/OLD.PGR", "stale");
+        std::filesystem::create_directories(hard() + "/DESIGN/3DOBJECT");
+        put(hard() + "/DESIGN/3DOBJECT/CHAIR.AGH", "the user's chair");
+        graphics_disk();
+        install_disk_contents(DISK_KIND_GRAPHICS, 0, "\\DESIGN", c.metric);
+        const std::string unit = c.unit;
+
+        EXPECT_EQ(
+            names_in("DESIGN"),
+            (std::vector<std::string>{"3DOBJECT/", "BASE.PGR", "DOOR.GR", "GRAIN1.BIT",
+                                      "INSTALL1.BAT", "INSTALL2.BAT", "INSTALL3.BAT", "library/"}));
+        EXPECT_EQ(get(hard() + "/DESIGN/INSTALL3.BAT"), "ECHO 3");  // root files replaced
+        EXPECT_EQ(get(hard() + "/DESIGN/DOOR.GR"), "the user's door");
+        EXPECT_EQ(get(hard() + "/DESIGN/BASE.PGR"), unit + " base");
+        EXPECT_EQ(names_in("DESIGN/library"),
+                  (std::vector<std::string>{"BASE.PGR", "OLD.PGR", "PD1.DAT"}));
+        EXPECT_EQ(get(hard() + "/DESIGN/library/PD1.DAT"), unit + " library");
+        // The *.PGR files of the target replace the library's copies.
+        EXPECT_EQ(get(hard() + "/DESIGN/library/BASE.PGR"), unit + " base");
+        EXPECT_EQ(names_in("DESIGN/3DOBJECT"),
+                  (std::vector<std::string>{"CHAIR.AGH", "TABLE.AGH"}));
+        EXPECT_EQ(get(hard() + "/DESIGN/3DOBJECT/CHAIR.AGH"), "the user's chair");
+        expect_at_roots();
+    }
+}
+
+TEST_F(DiskActionsTest, GraphicsDiskCopiesEveryPgrFileOfTheTargetIntoItsLibrary) {
+    std::filesystem::create_directories(hard() + "/DESIGN/library");
+    put(hard() + "/DESIGN/WALL.PGR", "the user's own");
+    std::filesystem::create_directories(hard() + "/DESIGN/DIR.PGR");  // a directory is no file
+    graphics_disk();
+    install_disk_contents(DISK_KIND_GRAPHICS, 0, "\\DESIGN", 0);
+    EXPECT_EQ(names_in("DESIGN/library"),
+              (std::vector<std::string>{"BASE.PGR", "PD1.DAT", "WALL.PGR"}));
+    EXPECT_NE(console.transcript().find("\ncopying WALL.PGR to LIBRARY\\"), std::string::npos);
+}
+
+TEST_F(DiskActionsTest, ObjectsDiskFillsTheObjectDirectoryAndRunsTheBatchProgram) {
+    objects_disk();
+    install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0);
+    EXPECT_EQ(names_in("DESIGN"),
+              (std::vector<std::string>{"3DOBJECT/", "C2IR.VEC", "INSTALL3.BAT"}));
+    EXPECT_EQ(names_in("DESIGN/3DOBJECT"), (std::vector<std::string>{"LAMP.AGH"}));
+    ASSERT_EQ(host.runs().size(), 1u);
+    EXPECT_EQ(host.runs()[0].program, "/bin/command");
+    EXPECT_EQ(host.runs()[0].arguments,
+              (std::vector<std::string>{"/bin/command", "/C", "INSTALL3.BAT"}));
+    EXPECT_EQ(std::filesystem::canonical(host.runs()[0].directory),
+              std::filesystem::canonical(hard() + "/DESIGN"));
+    // The terminal is given back around the child, and the screen gets two
+    // line ends before it.
+    EXPECT_EQ(console.suspend_count(), 1);
+    EXPECT_EQ(console.resume_count(), 1);
+    const std::string& out = console.transcript();
+    EXPECT_EQ(out.substr(out.size() - 2), "\n\n");
+    expect_at_roots();
+}
+
+// A command processor whose batch program leaves a file in its directory.
+class FileMakingHost : public host::FakeHost {
+  public:
+    int run_program(const char* program, const char* const* arguments,
+                    const char* host_directory) override {
+        DriveTest::put(std::string(host_directory) + "/MADE.DAT", "made by the batch program");
+        return FakeHost::run_program(program, arguments, host_directory);
+    }
+};
+
+TEST_F(DiskActionsTest, FilesTheBatchProgramMakesAreSeenAfterIt) {
+    FileMakingHost maker;
+    maker.set_env("COMSPEC", "/bin/command");
+    g_platform->host = &maker;
+    objects_disk();
+    EXPECT_EQ(file_exists("\\DESIGN", "MADE.DAT"), 0);
+    install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0);
+    EXPECT_EQ(file_exists("\\DESIGN", "MADE.DAT"), 1);
+    g_platform->host = &host;
+}
+
+TEST_F(DiskActionsTest, BatchProgramByEdition) {
+    struct Case {
+        int design;
+        int qv;
+        const char* argument;
+    };
+    const Case cases[] = {
+        {1, 0, "INSTALL2.BAT"},
+        {0, 1, "INSTALL1.BAT"},
+        {0, 0, "INSTALL3.BAT"},
+    };
+    for (const Case& c : cases) {
+        is_design_edition = static_cast<int16_t>(c.design);
+        is_qv_edition = static_cast<int16_t>(c.qv);
+        std::filesystem::create_directories(hard() + "/DESIGN/LIBRARY");
+        graphics_disk();
+        size_t before = host.runs().size();
+        install_disk_contents(DISK_KIND_GRAPHICS, 1, "\\DESIGN", 0);
+        ASSERT_EQ(host.runs().size(), before + 1);
+        EXPECT_EQ(host.runs().back().arguments[2], c.argument);
+    }
+}
+
+TEST_F(DiskActionsTest, ABatchProgramTheDiskLacksIsNamedAsGiven) {
+    objects_disk();
+    std::filesystem::remove(dist() + "/INSTALL3.BAT");
+    is_qv_edition = 1;
+    forget_listings();
+    install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0);
+    ASSERT_EQ(host.runs().size(), 1u);
+    EXPECT_EQ(host.runs()[0].arguments[2], "install1.bat");
+}
+
+TEST_F(DiskActionsTest, WithoutACommandProcessorTheInstallationGoesOn) {
+    objects_disk();
+    host.unset_env("COMSPEC");
+    EXPECT_EQ(install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0), 0);
+    EXPECT_TRUE(host.runs().empty());
+    const std::string& out = console.transcript();
+    EXPECT_EQ(out.substr(out.size() - 28), "\n\n\nBad command or file name\n");
+    expect_at_roots();
+}
+
+TEST_F(DiskActionsTest, ACommandProcessorThatCannotStartSaysSo) {
+    objects_disk();
+    host.set_run_result(-1);
+    install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0);
+    EXPECT_EQ(host.runs().size(), 1u);
+    const std::string& out = console.transcript();
+    EXPECT_EQ(out.substr(out.size() - 28), "\n\n\nBad command or file name\n");
+    EXPECT_EQ(console.resume_count(), 1);
+}
+
+TEST_F(DiskActionsTest, ABatchProgramThatFailsIsNotAnError) {
+    objects_disk();
+    host.set_run_result(7);
+    EXPECT_EQ(install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0), 0);
+    EXPECT_EQ(console.transcript().find("Bad command"), std::string::npos);
+}
+
+TEST_F(DiskActionsTest, PlainDiskCopiesItsRootFilesOnly) {
+    put(dist() + "/PANEL.EXE", "panel");
+    put(dist() + "/INCH/DOOR.GR", "door");
+    put(dist() + "/3DOBJECT/LAMP.AGH", "lamp");
+    forget_listings();
+    install_disk_contents(DISK_KIND_PLAIN, 1, "\\DESIGN", 1);
+    EXPECT_EQ(names_in("DESIGN"), (std::vector<std::string>{"PANEL.EXE"}));
+    EXPECT_TRUE(host.runs().empty());
+    expect_at_roots();
+}
+
+TEST_F(DiskActionsTest, ChangeSourceDirectory) {
+    std::filesystem::create_directories(dist() + "/PARMS/INCH");
+    forget_listings();
+    change_source_dir("\\PARMS");
+    EXPECT_EQ(current_dir(0), "A:\\PARMS");
+    change_source_dir("INCH");
+    EXPECT_EQ(current_dir(0), "A:\\PARMS\\INCH");
+    change_source_dir("METRIC");  // missing: stays
+    EXPECT_EQ(current_dir(0), "A:\\PARMS\\INCH");
+    change_source_dir("\\");
+    EXPECT_EQ(current_dir(0), "A:\\");
+    EXPECT_EQ(dos_get_drive(), 2);  // the current drive stays the hard disk
+}
+
+}  // namespace

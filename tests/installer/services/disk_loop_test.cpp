@@ -1,0 +1,236 @@
+// The loop over disks 2 to N: prompts, recognition by key file, the order
+// of the targets, blank entries, Esc, and the check of the update list.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "installer/services/disk_loop.h"
+#include "tests/installer/services/drive_fixture.h"
+
+namespace {
+
+using dos::FaultyDos;
+using services_test::DriveTest;
+using services_test::exit_status_of;
+
+std::string prompt(int number) {
+    return "\nPlease place DISK #" + std::to_string(number) +
+           " in drive A: and press the space bar ";
+}
+const char PANEL_PROMPT[] =
+    "\nPlease place Panel Optimization Disk in drive A: and press the space bar ";
+const char WRONG_DISK[] = "\nThe wrong disk is in Drive A:\n";
+
+// Count of non-overlapping occurrences.
+size_t count_of(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+// Hides a key file from the first tries of the disk loop's test (a disk
+// not yet in the drive).
+class KeyFileHidingDos : public FaultyDos {
+  public:
+    KeyFileHidingDos(dos::DosApi* inner, const char* path, int tries)
+        : FaultyDos(inner), path_(path), tries_(tries) {}
+    int open(const char* path, int mode) override {
+        if (tries_ > 0 && path_ == path) {
+            --tries_;
+            return dos::ERR_FILE_NOT_FOUND;
+        }
+        return FaultyDos::open(path, mode);
+    }
+
+  private:
+    std::string path_;
+    int tries_;
+};
+
+class DiskLoopTest : public DriveTest {
+  protected:
+    // The disks of a changer drive: disk k in host directory diskk/.
+    std::string disk(int k) const { return host_root() + "/disk" + std::to_string(k); }
+    void set_list(const std::vector<std::string>& entries) {
+        std::memset(disk_list, 0, sizeof disk_list);
+        for (size_t i = 0; i < entries.size(); ++i)
+            std::strcpy(disk_list[i + 1], entries[i].c_str());
+        disk_count = static_cast<int16_t>(entries.size());
+    }
+    // Maps A: to the disks given, in order, as one changer drive.
+    void changer(const std::vector<int>& disks) {
+        std::string value;
+        for (int k : disks) value += (value.empty() ? "" : ":") + disk(k);
+        map_drives(value);
+    }
+    void make_dirs(const std::vector<std::string>& below_c) {
+        for (const std::string& d : below_c) std::filesystem::create_directories(hard() + "/" + d);
+    }
+    // Where each "copying" line of a file goes, in order.
+    std::vector<std::string> targets_of(const std::string& source) const {
+        std::vector<std::string> targets;
+        const std::string head = "\ncopying " + source + " to ";
+        const std::string& out = console.transcript();
+        for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+            size_t start = at + head.size();
+            size_t end = out.find_first_of("\n<", start);
+            targets.push_back(out.substr(start, end - start));
+        }
+        return targets;
+    }
+};
+
+TEST_F(DiskLoopTest, EveryDiskGoesToTheUpdatesInOrderThenToTheNewDirectory) {
+    put(disk(1) + "/ALL.PAR", "");
+    put(disk(2) + "/D2.KEY", "");
+    put(disk(2) + "/F2.DAT", "disk 2");
+    put(disk(3) + "/GRAIN1.BIT", "");
+    put(disk(3) + "/INCH/DOOR.GR", "inch");
+    put(disk(3) + "/METRIC/DOOR.GR", "metric");
+    put(disk(3) + "/3DOBJECT/LAMP.AGH", "lamp");
+    put(disk(4) + "/PANEL.EXE", "panel");
+    make_dirs({"OLD1/library", "OLD2/library", "NEW/library"});
+    changer({1, 2, 3, 4});
+    set_list({"ALL.PAR", "D2.KEY", "GRAIN1.BIT", "PANEL.EXE"});
+    const UpdateEntry updates[] = {{"\\OLD1", 'E'}, {"\\OLD2", 'M'}};
+    console.push_keys("   ");
+
+    install_all_disks(1, updates, 2, "\\NEW", 0);
+
+    const std::string& out = console.transcript();
+    EXPECT_EQ(out.find("<CLS>" + prompt(2) + "<CLS>Working...\n"), 0u);
+    EXPECT_NE(out.find("<CLS>" + prompt(3) + "<CLS>Working...\n"), std::string::npos);
+    EXPECT_NE(out.find(std::string("<CLS>") + PANEL_PROMPT + "<CLS>Working...\n"),
+              std::string::npos);
+    EXPECT_EQ(out.find(prompt(4)), std::string::npos);
+    EXPECT_EQ(out.find("DISK #1 "), std::string::npos);
+    EXPECT_EQ(targets_of("A:F2.DAT"), (std::vector<std::string>{"\\OLD1", "\\OLD2", "\\NEW"}));
+    EXPECT_EQ(targets_of("A:PANEL.EXE"), (std::vector<std::string>{"\\OLD1", "\\OLD2", "\\NEW"}));
+    // The units of each target choose its graphics.
+    EXPECT_EQ(get(hard() + "/OLD1/DOOR.GR"), "inch");
+    EXPECT_EQ(get(hard() + "/OLD2/DOOR.GR"), "metric");
+    EXPECT_EQ(get(hard() + "/NEW/DOOR.GR"), "inch");
+    for (const char* target : {"OLD1", "OLD2", "NEW"}) {
+        EXPECT_EQ(get(hard() + "/" + target + "/F2.DAT"), "disk 2") << target;
+        EXPECT_EQ(get(hard() + "/" + target + "/3DOBJECT/LAMP.AGH"), "lamp") << target;
+    }
+    EXPECT_EQ(console.keys_left(), 0u);
+}
+
+TEST_F(DiskLoopTest, WithoutUpdatesEveryDiskGoesToTheNewDirectoryOnly) {
+    put(disk(2) + "/D2.KEY", "");
+    put(disk(2) + "/F2.DAT", "disk 2");
+    make_dirs({"NEW", "OLD1"});
+    changer({2});
+    set_list({"ALL.PAR", "D2.KEY"});
+    console.push_keys(" ");
+    install_all_disks(1, nullptr, 0, "\\NEW", 1);
+    EXPECT_EQ(targets_of("A:F2.DAT"), (std::vector<std::string>{"\\NEW"}));
+    EXPECT_FALSE(exists(hard() + "/OLD1/F2.DAT"));
+}
+
+TEST_F(DiskLoopTest, WithoutANewDirectoryOnlyTheUpdatesGetTheDisks) {
+    put(disk(2) + "/D2.KEY", "");
+    make_dirs({"NEW", "OLD1"});
+    changer({2});
+    set_list({"ALL.PAR", "D2.KEY"});
+    const UpdateEntry updates[] = {{"\\OLD1", 'M'}};
+    console.push_keys(" ");
+    install_all_disks(0, updates, 1, "\\NEW", 0);
+    EXPECT_EQ(targets_of("A:D2.KEY"), (std::vector<std::string>{"\\OLD1"}));
+}
+
+TEST_F(DiskLoopTest, BlankEntriesAreSkippedAndLaterDisksKeepTheirNumbers) {
+    put(disk(4) + "/D4.KEY", "");
+    make_dirs({"NEW"});
+    changer({4});
+    set_list({"ALL.PAR", "", "", "D4.KEY", ""});
+    console.push_keys(" ");
+    install_all_disks(1, nullptr, 0, "\\NEW", 0);
+    EXPECT_EQ(count_of(console.transcript(), "Please place"), 1u);
+    EXPECT_EQ(console.transcript().find("<CLS>" + prompt(4)), 0u);
+    EXPECT_TRUE(exists(hard() + "/NEW/D4.KEY"));
+}
+
+TEST_F(DiskLoopTest, AListOfOneDiskAsksForNothing) {
+    set_list({"DESIGN.PAR"});
+    install_all_disks(1, nullptr, 0, "\\NEW", 0);
+    EXPECT_EQ(console.transcript(), "");
+    EXPECT_EQ(console.keys_read(), 0);
+}
+
+TEST_F(DiskLoopTest, AWrongDiskRepeatsThePromptBelowTheMessage) {
+    put(dist() + "/D2.KEY", "");
+    make_dirs({"NEW"});
+    forget_listings();
+    set_list({"ALL.PAR", "D2.KEY"});
+    // The key file is not found at the first two tries.
+    KeyFileHidingDos layer(&drives(), "A:\\D2.KEY", 2);
+    use_layer(&layer);
+    console.push_keys("x\r ");
+    install_all_disks(1, nullptr, 0, "\\NEW", 0);
+    const std::string expected_start =
+        "<CLS>" + prompt(2) + WRONG_DISK + prompt(2) + WRONG_DISK + prompt(2) + "<CLS>Working...\n";
+    EXPECT_EQ(console.transcript().substr(0, expected_start.size()), expected_start);
+}
+
+TEST_F(DiskLoopTest, ADiskMissingFromTheChangerIsAskedForUntilEsc) {
+    put(disk(2) + "/D2.KEY", "");
+    put(disk(2) + "/F2.DAT", "");
+    make_dirs({"NEW"});
+    changer({2});
+    set_list({"ALL.PAR", "D2.KEY", "D3.KEY"});
+    console.push_keys("  a\x1b");
+    EXPECT_EQ(exit_status_of([] { install_all_disks(1, nullptr, 0, "\\NEW", 0); }), 0);
+    const std::string& out = console.transcript();
+    const std::string tail = "<CLS>" + prompt(3) + WRONG_DISK + prompt(3) + WRONG_DISK + prompt(3);
+    ASSERT_GE(out.size(), tail.size());
+    EXPECT_EQ(out.substr(out.size() - tail.size()), tail);  // nothing after Esc
+    EXPECT_TRUE(exists(hard() + "/NEW/F2.DAT"));            // disk 2 stays installed
+}
+
+TEST_F(DiskLoopTest, EscAtThePromptEndsWithStatusZeroAndNoMessage) {
+    put(dist() + "/D2.KEY", "");
+    make_dirs({"NEW"});
+    forget_listings();
+    set_list({"ALL.PAR", "D2.KEY"});
+    console.push_keys("\x1b");
+    EXPECT_EQ(exit_status_of([] { install_all_disks(1, nullptr, 0, "\\NEW", 0); }), 0);
+    EXPECT_EQ(console.transcript(), "<CLS>" + prompt(2));
+    EXPECT_FALSE(exists(hard() + "/NEW/D2.KEY"));
+}
+
+TEST_F(DiskLoopTest, AnExtendedKeyAnswersOnePromptWhole) {
+    put(dist() + "/D2.KEY", "");
+    put(dist() + "/D3.KEY", "");
+    make_dirs({"NEW"});
+    forget_listings();
+    set_list({"ALL.PAR", "D2.KEY", "D3.KEY"});
+    console.push_extended(72);  // Up
+    console.push_key('q');
+    install_all_disks(1, nullptr, 0, "\\NEW", 0);
+    EXPECT_EQ(console.keys_left(), 0u);
+    EXPECT_EQ(console.keys_read(), 3);
+}
+
+TEST_F(DiskLoopTest, AnUnknownUnitLetterIsAnAssertionFailure) {
+    put(dist() + "/D2.KEY", "");
+    make_dirs({"OLD1", "OLD2", "NEW"});
+    forget_listings();
+    set_list({"ALL.PAR", "D2.KEY"});
+    const UpdateEntry updates[] = {{"\\OLD1", 'E'}, {"\\OLD2", 'e'}};
+    console.push_keys(" ");
+    EXPECT_EQ(exit_status_of([&] { install_all_disks(1, updates, 2, "\\NEW", 0); }), 3);
+    EXPECT_EQ(console.error_output(),
+              "Assertion failed: *ptr == 'E' || *ptr == 'M', file install, line 430\n"
+              "Abnormal program termination\n");
+    EXPECT_TRUE(exists(hard() + "/OLD1/D2.KEY"));
+    EXPECT_FALSE(exists(hard() + "/OLD2/D2.KEY"));
+    EXPECT_FALSE(exists(hard() + "/NEW/D2.KEY"));
+}
+
+}  // namespace

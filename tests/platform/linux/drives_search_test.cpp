@@ -1,0 +1,212 @@
+// Directory searches: order, "." and "..", the attribute mask, what is
+// reported, and the entries a search never shows.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/clib/dos_calls.h"
+#include "tests/support/test_platform.h"
+
+namespace {
+
+struct Found {
+    std::string name;
+    unsigned attribute;
+    uint32_t size;
+};
+
+std::vector<Found> search(const char* spec, unsigned attributes) {
+    std::vector<Found> found;
+    dos::FindBlock block;
+    for (int r = dos_find_first(spec, attributes, &block); r == 0; r = dos_find_next(&block))
+        found.push_back({block.name, block.attribute, block.size});
+    return found;
+}
+
+std::vector<std::string> names(const std::vector<Found>& found) {
+    std::vector<std::string> result;
+    for (const Found& f : found) result.push_back(f.name);
+    return result;
+}
+
+using Names = std::vector<std::string>;
+
+class DrivesSearch : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        c_ = platform_.map_drive('C');
+        ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
+    }
+    TestPlatform platform_;
+    std::string c_;
+};
+
+TEST_F(DrivesSearch, ListsInByteOrderOfTheDosNamesInUpperCase) {
+    for (const char* name : {"zeta.dat", "Alpha.DAT", "mid.dat", "B.DAT", "_x.dat", "\x81.dat"})
+        write_file(c_ + "/" + name, "12345");
+    EXPECT_EQ(names(search("C:\\*.DAT", 0)),
+              (Names{"ALPHA.DAT", "B.DAT", "MID.DAT", "ZETA.DAT", "_X.DAT", "\x81.DAT"}));
+}
+
+TEST_F(DrivesSearch, DirectoriesOnlyWithTheirBitAndDotsFirstBelowTheRoot) {
+    write_file(c_ + "/QV/B.DAT", "");
+    write_file(c_ + "/QV/A.DAT", "");
+    make_host_dir(c_ + "/QV/LIBRARY");
+    make_host_dir(c_ + "/TOP");
+
+    EXPECT_EQ(names(search("C:\\QV\\*.*", 0)), (Names{"A.DAT", "B.DAT"}));
+    EXPECT_EQ(names(search("C:\\QV\\*.*", dos::ATTR_DIRECTORY)),
+              (Names{".", "..", "A.DAT", "B.DAT", "LIBRARY"}));
+    EXPECT_EQ(names(search("C:\\QV\\*", dos::ATTR_ALL)),
+              (Names{".", "..", "A.DAT", "B.DAT", "LIBRARY"}));
+    // Another pattern, or the root: no dot entries.
+    EXPECT_EQ(names(search("C:\\QV\\LIB*", dos::ATTR_ALL)), (Names{"LIBRARY"}));
+    EXPECT_EQ(names(search("C:\\*.*", dos::ATTR_ALL)), (Names{"QV", "TOP"}));
+    // Relative to the current directory of the drive.
+    ASSERT_EQ(dos_chdir("\\QV"), 0);
+    EXPECT_EQ(names(search("*.*", dos::ATTR_DIRECTORY)),
+              (Names{".", "..", "A.DAT", "B.DAT", "LIBRARY"}));
+    EXPECT_EQ(names(search("LIBRARY\\..\\A*", 0)), (Names{"A.DAT"}));
+}
+
+TEST_F(DrivesSearch, ReportsAttributesSizeAndDate) {
+    write_file(c_ + "/RW.DAT", std::string(1234, 'x'));
+    write_file(c_ + "/RO.DAT", "abc");
+    ASSERT_EQ(::chmod((c_ + "/RO.DAT").c_str(), 0444), 0);
+    make_host_dir(c_ + "/SUB");
+    struct timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+    std::tm when{};
+    when.tm_year = 1993 - 1900;
+    when.tm_mon = 2;
+    when.tm_mday = 30;
+    when.tm_hour = 14;
+    when.tm_min = 7;
+    when.tm_sec = 31;
+    when.tm_isdst = -1;
+    times[1].tv_sec = mktime(&when);
+    ASSERT_EQ(::utimensat(AT_FDCWD, (c_ + "/RW.DAT").c_str(), times, 0), 0);
+
+    dos::FindBlock block;
+    ASSERT_EQ(dos_find_first("C:\\RW.DAT", 0, &block), 0);
+    // Fields of the packed block are read by value.
+    unsigned attribute = block.attribute, size = block.size, date = block.date, time = block.time;
+    EXPECT_EQ(attribute, dos::ATTR_ARCHIVE);
+    EXPECT_EQ(size, 1234u);
+    EXPECT_EQ(date, ((1993u - 1980u) << 9) | (3u << 5) | 30u);
+    EXPECT_EQ(time, (14u << 11) | (7u << 5) | (31u / 2));
+
+    std::vector<Found> found = search("C:\\*.*", dos::ATTR_ALL);
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].name, "RO.DAT");
+    EXPECT_EQ(found[0].attribute, dos::ATTR_ARCHIVE | dos::ATTR_READ_ONLY);
+    EXPECT_EQ(found[2].name, "SUB");
+    EXPECT_EQ(found[2].attribute, dos::ATTR_DIRECTORY);
+    EXPECT_EQ(found[2].size, 0u);
+}
+
+TEST_F(DrivesSearch, HidesOtherEntriesAndTheRootsOfOtherDrives) {
+    write_file(c_ + "/FILE.DAT", "");
+    ASSERT_EQ(::mkfifo((c_ + "/PIPE").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink("FILE.DAT", (c_ + "/LINK.DAT").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", (c_ + "/DANGLE").c_str()), 0);
+    make_host_dir(c_ + "/DDRIVE");
+    make_host_dir(c_ + "/QV");
+    platform_.map_drive_to('D', c_ + "/DDRIVE");
+    ASSERT_EQ(::symlink((c_ + "/DDRIVE").c_str(), (c_ + "/TOD").c_str()), 0);
+    ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
+
+    EXPECT_EQ(names(search("C:\\*.*", dos::ATTR_ALL)), (Names{"FILE.DAT", "LINK.DAT", "QV"}));
+    EXPECT_LT(dos_chdir("C:\\DDRIVE"), 0);
+    EXPECT_LT(dos_chdir("C:\\TOD"), 0);
+    EXPECT_LT(dos_open("C:\\PIPE", dos::OPEN_READ), 0);
+    EXPECT_EQ(dos_chdir("C:\\QV"), 0);
+}
+
+TEST_F(DrivesSearch, SymbolicLinkLoopsEndTheSearch) {
+    make_host_dir(c_ + "/A");
+    ASSERT_EQ(::symlink("..", (c_ + "/A/UP").c_str()), 0);
+    ASSERT_EQ(::symlink("SELF", (c_ + "/A/SELF").c_str()), 0);
+    ASSERT_EQ(::symlink("LOOP2", (c_ + "/A/LOOP1").c_str()), 0);
+    ASSERT_EQ(::symlink("LOOP1", (c_ + "/A/LOOP2").c_str()), 0);
+    // A link back to a directory is a directory like any other; a loop of
+    // links is no entry at all.
+    EXPECT_EQ(names(search("C:\\A\\*.*", dos::ATTR_ALL)), (Names{".", "..", "UP"}));
+    EXPECT_EQ(names(search("C:\\A\\UP\\A\\UP\\*.*", dos::ATTR_ALL)), (Names{".", "..", "A"}));
+}
+
+TEST_F(DrivesSearch, FailuresAndAbandonedSearches) {
+    dos::FindBlock block;
+    EXPECT_LT(dos_find_first("C:\\NOWHERE\\*.*", dos::ATTR_ALL, &block), 0);
+    EXPECT_LT(dos_find_first("Q:\\*.*", dos::ATTR_ALL, &block), 0);
+    EXPECT_LT(dos_find_first("C:\\*.XYZ", dos::ATTR_ALL, &block), 0);
+    EXPECT_LT(dos_find_next(&block), 0);
+
+    // Many searches left open do not disturb the newest ones.
+    for (int i = 0; i < 10; ++i) write_file(c_ + "/F" + std::to_string(i) + ".DAT", "");
+    dos::FindBlock left[100];
+    for (dos::FindBlock& b : left) ASSERT_EQ(dos_find_first("C:\\*.DAT", 0, &b), 0);
+    dos::FindBlock a, b;
+    ASSERT_EQ(dos_find_first("C:\\F1*.DAT", 0, &a), 0);
+    ASSERT_EQ(dos_find_first("C:\\*.DAT", 0, &b), 0);
+    EXPECT_STREQ(a.name, "F1.DAT");
+    EXPECT_NE(dos_find_next(&a), 0);
+    int count = 1;
+    while (dos_find_next(&b) == 0) ++count;
+    EXPECT_EQ(count, 10);
+    // A copy of a block goes on by itself, as the DOS block does.
+    dos::FindBlock first, copy;
+    ASSERT_EQ(dos_find_first("C:\\*.DAT", 0, &first), 0);
+    ASSERT_EQ(dos_find_next(&first), 0);
+    copy = first;
+    ASSERT_EQ(dos_find_next(&first), 0);
+    ASSERT_EQ(dos_find_next(&copy), 0);
+    EXPECT_STREQ(first.name, copy.name);
+    EXPECT_STREQ(first.name, "F2.DAT");
+}
+
+TEST_F(DrivesSearch, ASearchReadsItsDirectoryOnceAndOpensUseThatListing) {
+    for (int i = 0; i < 300; ++i) write_file(c_ + "/N" + std::to_string(i) + ".DAT", "x");
+    long before = platform_.drives()->listing_reads();
+    int opened = 0;
+    dos::FindBlock block;
+    for (int r = dos_find_first("C:\\*.DAT", 0, &block); r == 0; r = dos_find_next(&block)) {
+        int handle = dos_open(block.name, dos::OPEN_READ);
+        if (handle >= 0) {
+            ++opened;
+            dos_close(handle);
+        }
+    }
+    EXPECT_EQ(opened, 300);
+    EXPECT_EQ(platform_.drives()->listing_reads() - before, 1);
+}
+
+}  // namespace
+
+TEST_F(DrivesSearch, ANamesOnlySearchGivesTheSameEntriesAndKindsWithoutDetails) {
+    write_file(c_ + "/QV/B.DAT", std::string(77, 'b'));
+    write_file(c_ + "/QV/a.dat", "a");
+    make_host_dir(c_ + "/QV/LIBRARY");
+    ASSERT_EQ(::symlink("LIBRARY", (c_ + "/QV/LINKDIR").c_str()), 0);
+    ASSERT_EQ(::symlink("B.DAT", (c_ + "/QV/LINK.DAT").c_str()), 0);
+    ASSERT_EQ(::mkfifo((c_ + "/QV/PIPE").c_str(), 0666), 0);
+
+    for (const char* spec : {"C:\\QV\\*.*", "C:\\QV\\L*", "C:\\QV\\*.DAT"}) {
+        for (unsigned mask : {0u, unsigned(dos::ATTR_DIRECTORY), unsigned(dos::ATTR_ALL)}) {
+            std::vector<Found> full = search(spec, mask);
+            std::vector<Found> quick = search(spec, mask | dos::SEARCH_NAMES_ONLY);
+            ASSERT_EQ(names(quick), names(full)) << spec << " mask " << mask;
+            for (size_t i = 0; i < quick.size(); ++i) {
+                EXPECT_EQ(quick[i].attribute & dos::ATTR_DIRECTORY,
+                          full[i].attribute & dos::ATTR_DIRECTORY)
+                    << quick[i].name;
+                EXPECT_EQ(quick[i].size, 0u) << quick[i].name;
+            }
+        }
+    }
+    EXPECT_EQ(names(search("C:\\QV\\*.*", dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY)),
+              (Names{".", "..", "A.DAT", "B.DAT", "LIBRARY", "LINK.DAT", "LINKDIR"}));
+}

@@ -1,0 +1,171 @@
+// The terminal mouse driver's arithmetic: virtual pixels, mickeys, the
+// reset, buttons and the wheel, fed with the terminal's reports by hand.
+#include <gtest/gtest.h>
+
+#include "platform/linux/terminal_mouse.h"
+
+namespace {
+
+using mouse::MouseRegisters;
+using mouse::TerminalMouse;
+
+term::MouseReport motion(int column, int row) { return term::MouseReport{35, column, row, false}; }
+term::MouseReport press(int button, int column, int row) {
+    return term::MouseReport{button, column, row, false};
+}
+term::MouseReport release(int button, int column, int row) {
+    return term::MouseReport{button, column, row, true};
+}
+
+int16_t signed_word(uint16_t value) { return static_cast<int16_t>(value); }
+
+class TerminalMouseTest : public ::testing::Test {
+  protected:
+    TerminalMouse driver{nullptr, true};
+    MouseRegisters motion_counts() { return driver.call(11, 0, 0, 0); }
+    MouseRegisters position() { return driver.call(3, 0, 0, 0); }
+};
+
+TEST_F(TerminalMouseTest, ResetAnswersAsAnInstalledDriver) {
+    MouseRegisters reset = driver.call(0, 0, 0, 0);
+    EXPECT_EQ(reset.ax, 0xFFFF);
+    EXPECT_EQ(reset.bx, 3);
+    EXPECT_NE(driver.vector(), 0u);
+    EXPECT_NE(driver.byte_at_vector(), 0xCF);
+}
+
+TEST_F(TerminalMouseTest, FirstReportAfterResetOnlySetsThePosition) {
+    driver.call(0, 0, 0, 0);
+    driver.mouse_report(motion(10, 5));
+    MouseRegisters counts = motion_counts();
+    EXPECT_EQ(counts.cx, 0);
+    EXPECT_EQ(counts.dx, 0);
+    MouseRegisters where = position();
+    EXPECT_EQ(where.cx, 72);  // (10 - 1) * 8
+    EXPECT_EQ(where.dx, 32);  // (5 - 1) * 8
+}
+
+TEST_F(TerminalMouseTest, MotionInMickeysAndZeroedWhenRead) {
+    struct Step {
+        int column, row;
+        int dx, dy;  // counts read after the step
+    };
+    const Step steps[] = {
+        {13, 7, 24, 32},    // 3 columns right, 2 rows down
+        {12, 6, -8, -16},   // one up and left
+        {12, 6, 0, 0},      // no move
+        {1, 25, -88, 304},  // to the bottom-left corner
+    };
+    driver.call(0, 0, 0, 0);
+    driver.mouse_report(motion(10, 5));
+    for (const Step& step : steps) {
+        driver.mouse_report(motion(step.column, step.row));
+        MouseRegisters counts = motion_counts();
+        EXPECT_EQ(signed_word(counts.cx), step.dx) << step.column << "," << step.row;
+        EXPECT_EQ(signed_word(counts.dx), step.dy) << step.column << "," << step.row;
+        MouseRegisters again = motion_counts();
+        EXPECT_EQ(again.cx, 0);
+        EXPECT_EQ(again.dx, 0);
+    }
+}
+
+TEST_F(TerminalMouseTest, MotionAddsUpBetweenReads) {
+    driver.mouse_report(motion(40, 10));
+    driver.mouse_report(motion(41, 11));
+    driver.mouse_report(motion(42, 13));
+    MouseRegisters counts = motion_counts();
+    EXPECT_EQ(signed_word(counts.cx), 16);
+    EXPECT_EQ(signed_word(counts.dx), 48);
+}
+
+TEST_F(TerminalMouseTest, ResetZeroesTheCountsAndForgetsTheCell) {
+    driver.mouse_report(motion(40, 10));
+    driver.mouse_report(motion(45, 15));
+    driver.call(0, 0, 0, 0);
+    EXPECT_EQ(motion_counts().dx, 0);
+    driver.mouse_report(motion(1, 1));  // first report after the reset
+    EXPECT_EQ(motion_counts().dx, 0);
+}
+
+TEST_F(TerminalMouseTest, WheelNotchIsOneRowOfMotion) {
+    driver.mouse_report(motion(5, 5));
+    driver.mouse_report(term::MouseReport{65, 5, 5, false});  // wheel down
+    EXPECT_EQ(signed_word(motion_counts().dx), 16);
+    driver.mouse_report(term::MouseReport{64, 5, 5, false});       // wheel up
+    driver.mouse_report(term::MouseReport{64 + 16, 5, 5, false});  // with Ctrl held
+    EXPECT_EQ(signed_word(motion_counts().dx), -32);
+    EXPECT_EQ(position().bx, 0);  // a wheel is no button
+}
+
+TEST_F(TerminalMouseTest, ButtonsFromPressesAndReleases) {
+    struct Step {
+        term::MouseReport report;
+        uint16_t buttons;
+    };
+    const Step steps[] = {
+        {press(0, 3, 3), 1},                          // left down
+        {press(2, 3, 3), 3},                          // right down too
+        {term::MouseReport{32 + 0, 4, 3, false}, 3},  // dragging keeps them
+        {release(0, 4, 3), 2},                        // left up
+        {press(1, 4, 3), 6},                          // middle down
+        {release(1, 4, 3), 2},
+        {release(2, 4, 3), 0},
+        {press(0 + 4, 4, 3), 1},  // Shift held: still the left button
+        {release(3, 4, 3), 0},    // a release that names no button ends all
+    };
+    for (const Step& step : steps) {
+        driver.mouse_report(step.report);
+        EXPECT_EQ(position().bx, step.buttons) << step.report.code << step.report.release;
+    }
+}
+
+TEST_F(TerminalMouseTest, PositionStaysOnTheVirtualScreen) {
+    driver.mouse_report(motion(200, 90));
+    MouseRegisters where = position();
+    EXPECT_EQ(where.cx, 632);
+    EXPECT_EQ(where.dx, 192);
+    driver.call(4, 0, 100, 50);
+    where = position();
+    EXPECT_EQ(where.cx, 100);
+    EXPECT_EQ(where.dx, 50);
+    driver.call(4, 0, 9999, static_cast<uint16_t>(-5));
+    where = position();
+    EXPECT_EQ(where.cx, 639);
+    EXPECT_EQ(where.dx, 0);
+}
+
+TEST(TerminalMouseAbsent, VectorIsZeroAndCallsDoNothing) {
+    TerminalMouse driver{nullptr, false};
+    EXPECT_EQ(driver.vector(), 0u);
+    EXPECT_EQ(driver.byte_at_vector(), 0xCF);
+    driver.mouse_report(term::MouseReport{0, 5, 5, false});
+    MouseRegisters reset = driver.call(0, 0, 0, 0);
+    EXPECT_EQ(reset.ax, 0);
+    EXPECT_EQ(driver.call(3, 0, 0, 0).bx, 0);
+}
+
+TEST(TerminalMouseWanted, OnlyOnTerminalsWithATermAndNotTurnedOff) {
+    struct Case {
+        bool in, out;
+        const char* term;
+        const char* dos_mouse;
+        bool wanted;
+    };
+    const Case cases[] = {
+        {true, true, "xterm-256color", nullptr, true},
+        {true, true, "screen", "on", true},
+        {true, true, "xterm", "off", false},
+        {true, true, "xterm", "OFF", false},
+        {true, true, "dumb", nullptr, false},
+        {true, true, nullptr, nullptr, false},
+        {true, true, "", nullptr, false},
+        {false, true, "xterm", nullptr, false},
+        {true, false, "xterm", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(mouse::terminal_mouse_wanted(c.in, c.out, c.term, c.dos_mouse), c.wanted)
+            << c.in << c.out << (c.term ? c.term : "(unset)") << (c.dos_mouse ? c.dos_mouse : "");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,327 @@
+// The terminal console on a real pseudo-terminal, in this process: the
+// bytes it sends (colours, the scroll region, UTF-8 glyphs) as a VT screen
+// sees them, raw mode and its restoration, and keys with mouse reports
+// through the shared input.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/linux/terminal_console.h"
+#include "platform/linux/terminal_mouse.h"
+#include "tests/support/pty_session.h"
+
+namespace {
+
+class TerminalOnPty : public ::testing::Test {
+  protected:
+    void SetUp() override { open_console(1); }
+    void TearDown() override {
+        mouse.reset();
+        console.reset();
+        if (master_ >= 0) close(master_);
+        if (slave_ >= 0) close(slave_);
+    }
+    void open_console(int utf8) {
+        struct winsize size = {};
+        size.ws_row = 25;
+        size.ws_col = 80;
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+        fcntl(master_, F_SETFL, O_NONBLOCK);
+        ASSERT_EQ(tcgetattr(slave_, &initial_), 0);
+        con::TerminalOptions options;
+        options.input_fd = slave_;
+        options.output_fd = slave_;
+        options.error_fd = slave_;
+        options.utf8 = utf8;
+        console = std::make_unique<con::TerminalConsole>(options);
+        mouse = std::make_unique<mouse::TerminalMouse>(console.get(), true);
+    }
+    // Everything the console sent, also fed to the screen model.
+    std::string sent() {
+        console->flush();
+        std::string bytes;
+        for (;;) {
+            struct pollfd input = {master_, POLLIN, 0};
+            if (poll(&input, 1, 50) <= 0) break;
+            char buffer[4096];
+            ssize_t got = read(master_, buffer, sizeof buffer);
+            if (got <= 0) break;
+            bytes.append(buffer, static_cast<size_t>(got));
+        }
+        screen.feed(bytes);
+        return bytes;
+    }
+    void put(const std::string& text) { console->write(text.data(), text.size()); }
+    void type(const std::string& bytes) {
+        ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    }
+    void fill_text_rows() {
+        console->set_attribute(0x07);
+        console->clear_screen();
+        console->set_attribute(0x70);
+        console->goto_row_col(2, 1);
+        put(std::string(80, ' '));
+        console->goto_row_col(23, 1);
+        put(std::string(80, ' '));
+        console->set_attribute(0x07);
+        for (int k = 0; k < 20; ++k) {
+            console->goto_row_col(k + 3, 1);
+            console->clear_to_end_of_row();
+            put("line " + std::to_string(k));
+        }
+        console->goto_row_col(24, 1);
+        put("Use Arrows to move");
+        sent();
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+    struct termios initial_ = {};
+    std::unique_ptr<con::TerminalConsole> console;
+    std::unique_ptr<mouse::TerminalMouse> mouse;
+    ptytest::VtScreen screen{30, 100};  // a terminal larger than the DOS screen
+};
+
+TEST_F(TerminalOnPty, RawModeWithoutEchoThenRestored) {
+    EXPECT_TRUE(console->output_is_terminal());
+    EXPECT_TRUE(console->input_is_terminal());
+    struct termios now;
+    ASSERT_EQ(tcgetattr(slave_, &now), 0);
+    EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+    EXPECT_NE(now.c_lflag & ISIG, 0u);  // Ctrl+C still interrupts
+    mouse.reset();
+    console.reset();
+    ASSERT_EQ(tcgetattr(slave_, &now), 0);
+    EXPECT_EQ(now.c_lflag, initial_.c_lflag);
+    EXPECT_EQ(now.c_iflag, initial_.c_iflag);
+    EXPECT_EQ(now.c_oflag, initial_.c_oflag);
+}
+
+TEST_F(TerminalOnPty, AttributesAreTheCgaColours) {
+    struct Case {
+        uint8_t attribute;
+        const char* sgr;
+        int fg, bg;
+    };
+    const Case cases[] = {
+        {0x07, "\x1b[0;37;40m", 37, 40},  // light grey on black
+        {0x70, "\x1b[0;30;47m", 30, 47},  // black on light grey
+        {0x1F, "\x1b[0;97;44m", 97, 44},  // white on blue
+        {0x4E, "\x1b[0;93;41m", 93, 41},  // yellow on red
+        {0x32, "\x1b[0;32;46m", 32, 46},  // green on cyan
+        {0x08, "\x1b[0;90;40m", 90, 40},  // dark grey
+    };
+    console->set_attribute(0x5D);  // none of the cases
+    console->clear_screen();
+    sent();
+    int column = 1;
+    for (const Case& c : cases) {
+        console->set_attribute(c.attribute);
+        console->goto_row_col(1, column);
+        put("X");
+        std::string bytes = sent();
+        EXPECT_NE(bytes.find(c.sgr), std::string::npos) << int(c.attribute);
+        EXPECT_EQ(screen.foreground_at(1, column), c.fg) << int(c.attribute);
+        EXPECT_EQ(screen.background_at(1, column), c.bg) << int(c.attribute);
+        ++column;
+    }
+}
+
+TEST_F(TerminalOnPty, UpperHalfAndControlBytesShowAsTheirGlyphs) {
+    console->clear_screen();
+    put(std::string("\x84\x82\xe1\xc9\xcd\xbb \x01\x1b\x7f\x10", 11));
+    std::string bytes = sent();
+    EXPECT_EQ(screen.row_trimmed(1), "äéß╔═╗ ☺←⌂►");
+    EXPECT_EQ(bytes.find('\x01'), std::string::npos);
+    EXPECT_EQ(bytes.find('\x10'), std::string::npos);
+    EXPECT_EQ(bytes.find('\x7f'), std::string::npos);
+}
+
+TEST_F(TerminalOnPty, WithoutUtf8TheControlBytesStillNeverGoOutRaw) {
+    TearDown();
+    open_console(0);
+    console->clear_screen();
+    put(std::string("\xe1\x01\x9b\x07", 4));
+    std::string bytes = sent();
+    std::string after_clear = bytes.substr(bytes.find("\x1b[2J") + 4);
+    EXPECT_EQ(after_clear, std::string("\xe1??\a", 4));
+}
+
+TEST_F(TerminalOnPty, TeletypeControls) {
+    console->clear_screen();
+    put("ab\ncd");      // a line feed starts a new line at column 1
+    put("\rX");         // carriage return
+    put("\nxyz\b\bQ");  // backspace moves back without erasing
+    put("\a");
+    sent();
+    EXPECT_EQ(screen.row_trimmed(1), "ab");
+    EXPECT_EQ(screen.row_trimmed(2), "Xd");
+    EXPECT_EQ(screen.row_trimmed(3), "xQz");
+    EXPECT_EQ(screen.bells(), 1);
+    EXPECT_EQ(console->cursor_row(), 3);
+    EXPECT_EQ(console->cursor_column(), 3);
+}
+
+TEST_F(TerminalOnPty, WritingPastRow25ScrollsOnlyTheDosScreen) {
+    console->clear_screen();
+    put("top");
+    console->goto_row_col(2, 1);
+    put("second");
+    console->goto_row_col(25, 1);
+    put("last\nnext");
+    // A full last row wraps and scrolls too.
+    put(std::string(76, '=') + "+");
+    sent();
+    EXPECT_EQ(screen.row_trimmed(1), "");
+    EXPECT_EQ(screen.row_trimmed(23), "last");
+    EXPECT_EQ(screen.row_trimmed(24), "next" + std::string(76, '='));
+    EXPECT_EQ(screen.row_trimmed(25), "+");
+    EXPECT_EQ(screen.row_trimmed(26), "");  // rows below the DOS screen untouched
+    EXPECT_FALSE(screen.scroll_region_set());
+    EXPECT_EQ(console->char_at(24, 1), 'n');
+}
+
+TEST_F(TerminalOnPty, OneLineStepUsesTheScrollRegion) {
+    fill_text_rows();
+    console->bios_scroll(6, 1, 0x07, 3, 1, 22, 80);
+    console->goto_row_col(22, 1);
+    console->clear_to_end_of_row();
+    put("line 20");
+    std::string bytes = sent();
+    EXPECT_LE(bytes.size(), 200u);
+    EXPECT_NE(bytes.find("\x1b[3;22r"), std::string::npos);
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(screen.row_trimmed(k + 3), "line " + std::to_string(k + 1));
+    EXPECT_EQ(screen.background_at(2, 1), 47);  // the bars stay
+    EXPECT_EQ(screen.background_at(23, 80), 47);
+    EXPECT_EQ(screen.row_trimmed(24), "Use Arrows to move");
+    EXPECT_FALSE(screen.scroll_region_set());
+
+    // One step back down: reverse index at the region's top.
+    console->bios_scroll(7, 1, 0x07, 3, 1, 22, 80);
+    console->goto_row_col(3, 1);
+    console->clear_to_end_of_row();
+    put("line 0");
+    bytes = sent();
+    EXPECT_LE(bytes.size(), 200u);
+    for (int k = 0; k < 20; ++k) EXPECT_EQ(screen.row_trimmed(k + 3), "line " + std::to_string(k));
+}
+
+TEST_F(TerminalOnPty, ScrollFillUsesItsAttribute) {
+    fill_text_rows();
+    console->set_attribute(0x70);
+    console->bios_scroll(6, 1, 0x1F, 3, 1, 22, 80);
+    sent();
+    EXPECT_EQ(screen.row_trimmed(22), "");
+    EXPECT_EQ(screen.background_at(22, 40), 44);
+    EXPECT_EQ(console->attr_at(22, 40), 0x1F);
+}
+
+TEST_F(TerminalOnPty, NarrowWindowAndBlankingScrollRepaintTheirCells) {
+    fill_text_rows();
+    for (int row = 3; row <= 8; ++row) {
+        console->goto_row_col(row, 1);
+        put(std::string(6, static_cast<char>('a' + row)));
+    }
+    console->bios_scroll(6, 2, 0x07, 3, 1, 8, 4);  // columns 1-4 of rows 3-8, two up
+    sent();
+    EXPECT_EQ(screen.row_trimmed(3), "ffffdd");  // row 5's first four, row 3's rest
+    EXPECT_EQ(screen.row_trimmed(6), "iiiigg");
+    EXPECT_EQ(screen.row_trimmed(7), "    hh");  // the freed rows of the window
+    EXPECT_EQ(screen.row_trimmed(8), "    ii");
+    EXPECT_EQ(screen.row_trimmed(9), "line 6");
+    console->bios_scroll(6, 0, 0x07, 10, 1, 12, 80);  // 0 lines: blank the window
+    sent();
+    for (int row = 10; row <= 12; ++row) EXPECT_EQ(screen.row_trimmed(row), "");
+    EXPECT_EQ(screen.row_trimmed(13), "line 10");
+}
+
+TEST_F(TerminalOnPty, RedrawPaintsTheShadowAgain) {
+    fill_text_rows();
+    console->goto_row_col(5, 7);
+    console->redraw();
+    console->flush();
+    ptytest::VtScreen fresh;  // what a cleared terminal shows after the repaint
+    std::string bytes;
+    char buffer[8192];
+    ssize_t got;
+    while ((got = read(master_, buffer, sizeof buffer)) > 0) bytes.append(buffer, size_t(got));
+    fresh.feed(bytes);
+    for (int row = 1; row <= 25; ++row)
+        EXPECT_EQ(fresh.row_trimmed(row), screen.row_trimmed(row)) << row;
+    EXPECT_EQ(fresh.background_at(2, 1), 47);
+    EXPECT_EQ(fresh.cursor_row(), 5);
+    EXPECT_EQ(fresh.cursor_column(), 7);
+}
+
+TEST_F(TerminalOnPty, KeysThroughTheTerminal) {
+    type(
+        "\x1b[B"
+        "\xc3\xa4"
+        "\r");
+    std::vector<int> keys;
+    for (int i = 0; i < 4; ++i) keys.push_back(console->read_key());
+    EXPECT_EQ(keys, (std::vector<int>{0, 80, 0x84, 13}));
+    type("\x1b");  // a lone Esc comes out once no further byte follows
+    EXPECT_EQ(console->read_key(), 27);
+}
+
+TEST_F(TerminalOnPty, MouseReportsGoToTheDriverAndKeysAreKept) {
+    mouse->call(0, 0, 0, 0);
+    std::string bytes = sent();
+    EXPECT_NE(bytes.find("\x1b[?1003h"), std::string::npos);
+    EXPECT_TRUE(screen.mouse_reporting());
+    EXPECT_TRUE(screen.mouse_sgr());
+    type("x\x1b[<35;5;5M\x1b[<35;5;6My\x1b[<35;5;8M");
+    // The driver's motion read takes in the pending input itself.
+    for (int tries = 0; tries < 50 && mouse->state().motion_y == 0; ++tries) {
+        struct pollfd none = {-1, 0, 0};
+        poll(&none, 0, 2);
+        mouse->call(3, 0, 0, 0);
+    }
+    mouse::MouseRegisters counts = mouse->call(11, 0, 0, 0);
+    EXPECT_EQ(static_cast<int16_t>(counts.dx), 48);
+    EXPECT_EQ(console->read_key(), 'x');
+    EXPECT_EQ(console->read_key(), 'y');
+    EXPECT_FALSE(console->key_waiting());
+    mouse.reset();  // the driver's end turns reporting off
+    sent();
+    EXPECT_FALSE(screen.mouse_reporting());
+}
+
+TEST_F(TerminalOnPty, HeldButtonIsReleasedWhenTheTerminalHangsUp) {
+    mouse->call(0, 0, 0, 0);
+    type("\x1b[<0;5;5M");
+    for (int tries = 0; tries < 100 && mouse->call(3, 0, 0, 0).bx == 0; ++tries) usleep(2000);
+    ASSERT_EQ(mouse->call(3, 0, 0, 0).bx, 1);
+    close(master_);  // the terminal goes away: no release report will come
+    master_ = -1;
+    int buttons = 1;
+    for (int tries = 0; tries < 50 && buttons != 0; ++tries) buttons = mouse->call(3, 0, 0, 0).bx;
+    EXPECT_EQ(buttons, 0);
+    EXPECT_TRUE(console->key_waiting());
+    EXPECT_EQ(console->read_key(), con::KEY_INPUT_ENDED);
+}
+
+TEST_F(TerminalOnPty, SuspendGivesTheTerminalBackForAChild) {
+    mouse->call(0, 0, 0, 0);
+    console->suspend();
+    struct termios now;
+    ASSERT_EQ(tcgetattr(slave_, &now), 0);
+    EXPECT_EQ(now.c_lflag, initial_.c_lflag);
+    sent();
+    EXPECT_FALSE(screen.mouse_reporting());
+    console->resume();
+    ASSERT_EQ(tcgetattr(slave_, &now), 0);
+    EXPECT_EQ(now.c_lflag & ECHO, 0u);
+    sent();
+    EXPECT_TRUE(screen.mouse_reporting());
+}
+
+}  // namespace

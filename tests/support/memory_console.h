@@ -1,0 +1,83 @@
+// Test backend of the console: an in-memory 80 x 25 screen with the
+// attribute of every cell, a cursor, a scripted key queue and captured
+// standard output and standard error.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "platform/api/console_api.h"
+#include "platform/core/screen_cells.h"
+
+namespace con {
+
+class MemoryConsole : public ConsoleApi {
+  public:
+    MemoryConsole();
+
+    void write(const char* bytes, size_t count) override;
+    void clear_screen() override;
+    void goto_row_col(int row, int column) override;
+    void clear_to_end_of_row() override;
+    void set_attribute(uint8_t attribute) override { attribute_ = attribute; }
+    uint8_t attribute() override { return attribute_; }
+    void bios_scroll(int function, int lines, uint8_t fill_attribute, int top, int left, int bottom,
+                     int right) override;
+    void flush() override {}
+    bool key_waiting() override;
+    int read_key() override;
+    void write_error(const char* bytes, size_t count) override { errors_.append(bytes, count); }
+    void suspend() override { ++suspends_; }
+    void resume() override { ++resumes_; }
+
+    // Script: bytes as the keyboard gives them (an extended key is 0 and
+    // its scan code). When the queue is empty, input has ended.
+    void push_keys(const std::string& bytes);
+    void push_key(int byte) { keys_.push_back(byte); }
+    void push_extended(int scan_code) {
+        keys_.push_back(0);
+        keys_.push_back(scan_code);
+    }
+    size_t keys_left() const { return keys_.size(); }
+    // While the queue is empty, key_waiting() answers no this many times
+    // before it reports the end of input (so a scripted mouse gets polled).
+    void set_idle_polls(int polls) { idle_polls_ = polls; }
+    int idle_polls_left() const { return idle_polls_; }
+    int keys_read() const { return keys_read_; }
+
+    // Inspection (rows and columns from 1).
+    uint8_t char_at(int row, int column) const { return cells_.at(row - 1, column - 1).ch; }
+    uint8_t attr_at(int row, int column) const { return cells_.at(row - 1, column - 1).attr; }
+    std::string row_text(int row) const;     // all 80 characters
+    std::string row_trimmed(int row) const;  // without the trailing blanks
+    int cursor_row() const { return row_ + 1; }
+    int cursor_column() const { return column_ + 1; }
+    // Every byte written with write(), as written.
+    const std::string& output() const { return output_; }
+    void clear_output() { output_.clear(); }
+    const std::string& error_output() const { return errors_; }
+    int clear_count() const { return clears_; }
+    int scroll_count() const { return scrolls_; }
+    int suspend_count() const { return suspends_; }
+    int resume_count() const { return resumes_; }
+
+  private:
+    void line_feed();
+
+    ScreenCells cells_;
+    int row_ = 0;
+    int column_ = 0;
+    uint8_t attribute_ = 0x07;
+    std::deque<int> keys_;
+    int keys_read_ = 0;
+    int idle_polls_ = 0;
+    std::string output_;
+    std::string errors_;
+    int clears_ = 0;
+    int scrolls_ = 0;
+    int suspends_ = 0;
+    int resumes_ = 0;
+};
+
+}  // namespace con
