@@ -18,7 +18,8 @@ if(ENABLE_FUZZ)
 endif()
 
 add_library(project_warnings INTERFACE)
-target_compile_options(project_warnings INTERFACE -Wall -Wextra -Werror)
+target_compile_options(project_warnings INTERFACE
+  -Wall -Wextra -Werror -Wshadow -Wconversion -Wold-style-cast -Woverloaded-virtual)
 
 # A static library of the project: its sources, the include root, the warnings.
 function(project_library name)
