@@ -20,6 +20,11 @@ endif()
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE
   -Wall -Wextra -Werror -Wshadow -Wconversion -Wold-style-cast -Woverloaded-virtual)
+# clang's -Wconversion also takes in sign conversions, which g++'s does not;
+# the two compilers check the same set.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  target_compile_options(project_warnings INTERFACE -Wno-sign-conversion)
+endif()
 
 # A static library of the project: its sources, the include root, the warnings.
 function(project_library name)
