@@ -23,15 +23,16 @@ class ConsoleOutput {
     // The window's rows move up (moved > 0) or down; see ScreenCells::scroll.
     virtual void scroll_window(int top, int left, int bottom, int right, int moved,
                                uint8_t fill_attribute) = 0;
+    // The rest concerns a terminal only; elsewhere there is nothing to do.
     // Paints the whole screen again.
-    virtual void redraw() = 0;
+    virtual void redraw() {}
     // Before the terminal is given back: its cursor goes where the
     // program's is, and its colours count as its own again.
-    virtual void before_give_back() = 0;
+    virtual void before_give_back() {}
     // After a child process wrote to the terminal: go on at its cursor.
-    virtual void after_child() = 0;
+    virtual void after_child() {}
     // Standard error was written to the same terminal.
-    virtual void error_written() = 0;
+    virtual void error_written() {}
 
     void set_attribute(uint8_t attribute) { attribute_ = attribute; }
     uint8_t attribute() const { return attribute_; }

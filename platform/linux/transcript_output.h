@@ -19,10 +19,6 @@ class TranscriptOutput : public ConsoleOutput {
     void clear_to_end_of_row() override;
     void scroll_window(int top, int left, int bottom, int right, int moved,
                        uint8_t fill_attribute) override;
-    void redraw() override {}
-    void before_give_back() override {}
-    void after_child() override {}
-    void error_written() override {}
 
   private:
     void follow(uint8_t byte);
