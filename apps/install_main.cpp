@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "installer/sequence/installer_main.h"
-#include "platform/api/platform.h"
+#include "platform/clib/dos_calls.h"
 #include "platform/linux/real_platform.h"
 
 namespace {
@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     char dos_path[dos::PATH_TEXT_SIZE];
     char* arguments[2] = {argc > 0 ? argv[0] : nullptr, nullptr};
     if (executable_path(host_path, sizeof host_path) &&
-        g_platform->dos->host_to_dos(host_path, dos_path, sizeof dos_path) >= 0)
+        host_to_dos(host_path, dos_path, sizeof dos_path) >= 0)
         arguments[0] = dos_path;
     return installer_main(1, arguments);
 }

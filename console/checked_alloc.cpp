@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "platform/clib/con_io.h"
-#include "platform/api/platform.h"
+#include "platform/clib/heap_calls.h"
 
 namespace {
 
@@ -24,14 +24,13 @@ int report_heap_error(const char* message, const char* key) {
 
 int outside_heap(const void* block) {
     uintptr_t address = reinterpret_cast<uintptr_t>(block);
-    heap::HeapApi* heap = g_platform->heap;
-    return address < heap->base() || address > heap->top() ? 1 : 0;
+    return address < heap_base() || address > heap_top() ? 1 : 0;
 }
 
 void* checked_alloc(uint16_t size, const char* key) {
     // The stamp needs its 21 bytes even when less is asked for.
     size_t bytes = size < BLOCK_STAMP_SIZE ? BLOCK_STAMP_SIZE : size;
-    void* block = g_platform->heap->allocate(bytes);
+    void* block = heap_allocate(bytes);
     if (block == nullptr) {
         report_heap_error("MALLOC: Out of Memory", key);
         return nullptr;
@@ -53,7 +52,7 @@ void checked_free(void* block, const char* key) {
     }
     // The mark is looked for only in memory that is still the caller's: a
     // block the heap has taken back counts as marked without being read.
-    heap::BlockState state = g_platform->heap->state_of(block);
+    heap::BlockState state = heap_state_of(block);
     if (state == heap::BlockState::RELEASED ||
         (state == heap::BlockState::IN_USE && carries_released_mark(block))) {
         report_heap_error("FREE: Duplicate", key);
@@ -65,5 +64,5 @@ void checked_free(void* block, const char* key) {
     }
     uint16_t marks[2] = {RELEASED_MARK, RELEASED_MARK};
     std::memcpy(block, marks, sizeof marks);
-    g_platform->heap->release(block);
+    heap_release(block);
 }

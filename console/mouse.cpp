@@ -1,6 +1,6 @@
 #include "console/mouse.h"
 
-#include "platform/api/platform.h"
+#include "platform/clib/mouse_calls.h"
 
 uint8_t mouse_present = 0;
 MouseResult mouse_result = {0, 0, 0, 0};
@@ -19,24 +19,24 @@ constexpr int SCREEN_TOP_LINE = 199;
 
 // A driver call whose results are not kept.
 void driver_call(uint16_t function) {
-    if (g_platform->mouse != nullptr) g_platform->mouse->call(function, 0, 0, 0);
+    if (mouse_driver_loaded()) mouse_driver_call(function, 0, 0, 0);
 }
 
 }  // namespace
 
 void mouse_call(uint16_t function, uint16_t b, uint16_t c, uint16_t d) {
-    if (g_platform->mouse == nullptr) return;
-    mouse::MouseRegisters result = g_platform->mouse->call(function, b, c, d);
+    if (!mouse_driver_loaded()) return;
+    mouse::MouseRegisters result = mouse_driver_call(function, b, c, d);
     mouse_result = MouseResult{result.ax, result.bx, result.cx, result.dx};
 }
 
 int mouse_detect() {
-    if (g_platform->mouse == nullptr) return 0;
-    uint32_t vector = g_platform->mouse->vector();
+    if (!mouse_driver_loaded()) return 0;
+    uint32_t vector = mouse_driver_vector();
     uint16_t segment = static_cast<uint16_t>(vector >> 16);
     uint16_t offset = static_cast<uint16_t>(vector & 0xFFFF);
     if (segment == 0 && (offset == 0 || offset == 2)) return 0;
-    if (g_platform->mouse->byte_at_vector() == INTERRUPT_RETURN) return 0;
+    if (mouse_driver_vector_byte() == INTERRUPT_RETURN) return 0;
     for (int tries = 0; tries < RESET_TRIES; ++tries) {
         mouse_call(RESET_DRIVER, 0, 0, 0);
         if (mouse_result.status != 0) break;

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "datafile/name_reader.h"
-#include "platform/clib/dos_stdio.h"
 #include "platform/api/platform.h"
-#include "tests/datafile/memory_file_dos.h"
+#include "platform/clib/dos_stdio.h"
+#include "tests/support/memory_file_dos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static testing_dos::MemoryFileDos dos;
+    static dos::MemoryFileDos dos;
     static Platform platform;
     platform.dos = &dos;
     g_platform = &platform;
@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (strnlen(record.short_name, sizeof record.short_name) >= sizeof record.short_name)
         std::abort();
     if (strnlen(record.long_name, sizeof record.long_name) >= sizeof record.long_name) std::abort();
-    if (!dos.all_closed()) std::abort();
+    // The reader closed the file and asked for nothing but reads and seeks.
+    if (!dos.all_closed() || dos.refused_calls() != 0) std::abort();
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "lister/lister_strings.h"
-#include "platform/api/platform.h"
+#include "platform/clib/host_calls.h"
 
 namespace {
 
@@ -24,6 +24,6 @@ void append_date_text(char* text, const std::tm* time) {
 
 void append_today_text(char* text) {
     std::tm now{};
-    g_platform->host->local_time(&now);
+    host_local_time(&now);
     append_date_text(text, &now);
 }

@@ -8,6 +8,7 @@
 #include "installer/services/probes.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
+#include "platform/clib/host_calls.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void allocate_buffers(InstallState* state) {
     copy_buffer = static_cast<char*>(std::malloc(COPY_CHUNK));
     state->scan_buffer = static_cast<char*>(std::malloc(SCAN_BUFFER_SIZE));
     if (copy_buffer == nullptr || state->scan_buffer == nullptr) memory_advice();
-    if (g_platform->host->available_memory() < MEMORY_REQUIRED) memory_advice();
+    if (host_available_memory() < MEMORY_REQUIRED) memory_advice();
 }
 
 void read_distribution_kind(InstallState* state) {

@@ -5,6 +5,7 @@
 
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
+#include "platform/clib/host_calls.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ void run_batch_program(const char* directory, const char* batch_name) {
     const char* comspec = dos_getenv("COMSPEC");
     char host_directory[HOST_PATH_SIZE];
     if (comspec == nullptr || comspec[0] == '\0' ||
-        g_platform->dos->dos_to_host(directory, host_directory, sizeof host_directory) < 0) {
+        dos_to_host(directory, host_directory, sizeof host_directory) < 0) {
         con_printf("\nBad command or file name\n");
         return;
     }
@@ -33,7 +34,7 @@ void run_batch_program(const char* directory, const char* batch_name) {
         int handle = dos_open(dos_path, dos::OPEN_READ);
         if (handle >= 0) {
             dos_close(handle);
-            if (g_platform->dos->dos_to_host(dos_path, host_path, sizeof host_path) >= 0) {
+            if (dos_to_host(dos_path, host_path, sizeof host_path) >= 0) {
                 const char* slash = std::strrchr(host_path, '/');
                 std::snprintf(host_name, sizeof host_name, "%s", slash ? slash + 1 : host_path);
             }
@@ -42,9 +43,9 @@ void run_batch_program(const char* directory, const char* batch_name) {
 
     const char* arguments[] = {comspec, "/C", host_name, nullptr};
     con_flush();
-    g_platform->console->suspend();
-    int status = g_platform->host->run_program(comspec, arguments, host_directory);
-    g_platform->console->resume();
-    g_platform->dos->drop_caches();
+    con_suspend();
+    int status = host_run_program(comspec, arguments, host_directory);
+    con_resume();
+    dos_drop_caches();
     if (status == -1) con_printf("\nBad command or file name\n");
 }

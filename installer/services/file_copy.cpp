@@ -105,7 +105,7 @@ void copy_file(const char* source_path, const char* target_dir) {
     if (dos_set_file_time(temp, time) < 0) fail_discarding(temp, temp_path, WRITE_FAILED);
     // With the verify flag on, the new contents reach stable storage before
     // they take the final name.
-    if (g_platform->dos->verify() && dos_commit(temp) < 0) {
+    if (dos_verify() && dos_commit(temp) < 0) {
         dos_close(temp);
         fail(CLOSE_FAILED, 12);
     }

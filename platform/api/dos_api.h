@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// A drive layer on the host implements dos::HostPathsApi as well.
+#include "platform/api/host_paths_api.h"
+
 namespace dos {
 
 // DOS error codes, returned negated.
@@ -111,15 +114,6 @@ class DosApi {
 
     virtual void set_verify(bool on) = 0;
     virtual bool verify() = 0;
-
-    // Host translation, for the program's own path and for child processes.
-    // dos_to_host: the host path of a DOS path (the entry need not exist;
-    // an existing entry is given in its host spelling).
-    virtual int dos_to_host(const char* dos_path, char* host_path, int size) = 0;
-    // host_to_dos: the DOS form of a host path inside a mapped drive.
-    virtual int host_to_dos(const char* host_path, char* dos_path, int size) = 0;
-    // Forget every cached directory listing (after a child process ran).
-    virtual void drop_caches() = 0;
 };
 
 }  // namespace dos

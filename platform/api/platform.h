@@ -6,10 +6,12 @@
 #include "platform/api/dos_api.h"
 #include "platform/api/heap_api.h"
 #include "platform/api/host_api.h"
+#include "platform/api/host_paths_api.h"
 #include "platform/api/mouse_api.h"
 
 struct Platform {
     dos::DosApi* dos = nullptr;
+    dos::HostPathsApi* host_paths = nullptr;  // the host side of the same drives
     con::ConsoleApi* console = nullptr;
     mouse::MouseDriverApi* mouse = nullptr;
     heap::HeapApi* heap = nullptr;

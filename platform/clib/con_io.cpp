@@ -61,6 +61,8 @@ void con_bios_scroll(int function, int lines, uint8_t fill_attribute, int top, i
     g_platform->console->bios_scroll(function, lines, fill_attribute, top, left, bottom, right);
 }
 void con_flush() { g_platform->console->flush(); }
+void con_suspend() { g_platform->console->suspend(); }
+void con_resume() { g_platform->console->resume(); }
 
 int con_eprintf(const char* format, ...) {
     char buffer[1024];

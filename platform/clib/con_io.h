@@ -15,6 +15,10 @@ void con_set_attribute(uint8_t attribute);
 void con_bios_scroll(int function, int lines, uint8_t fill_attribute, int top, int left, int bottom,
                      int right);
 void con_flush();
+// Gives the terminal back in its normal mode (before a child process runs)
+// and takes it again afterwards.
+void con_suspend();
+void con_resume();
 // Formatted text to standard error.
 int con_eprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

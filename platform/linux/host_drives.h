@@ -25,7 +25,7 @@ namespace dos {
 
 constexpr int DRIVE_COUNT = 26;
 
-class HostDrives : public DosApi {
+class HostDrives : public DosApi, public HostPathsApi {
   public:
     // Maps the drives from the environment; the current drive and its
     // directory follow from host_cwd. nullptr, with the problem's one line

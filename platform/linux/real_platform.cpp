@@ -29,8 +29,8 @@ void start_real_platform(bool installer) {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
     std::string problem;
-    static std::unique_ptr<dos::DosApi> drives =
-        dos::make_host_drives(std::function<const char*(const char*)>(host_env), cwd, &problem);
+    static std::unique_ptr<dos::HostDrives> drives =
+        dos::HostDrives::create(std::function<const char*(const char*)>(host_env), cwd, &problem);
     if (!drives) {
         std::fprintf(stderr, "%s\n",
                      problem.empty() ? "The drives cannot be mapped." : problem.c_str());
@@ -49,6 +49,7 @@ void start_real_platform(bool installer) {
 
     static Platform platform;
     platform.dos = drives.get();
+    platform.host_paths = drives.get();
     platform.console = &console;
     platform.mouse = &terminal_mouse;
     platform.heap = arena.get();

@@ -7,7 +7,7 @@
 
 #include "platform/clib/dos_stdio.h"
 #include "platform/api/platform.h"
-#include "tests/datafile/memory_file_dos.h"
+#include "tests/support/memory_file_dos.h"
 #include "tests/support/tagged_writer.h"
 
 namespace {
@@ -52,7 +52,7 @@ class NameReaderTest : public ::testing::Test {
         return true;
     }
 
-    testing_dos::MemoryFileDos dos_;
+    dos::MemoryFileDos dos_;
     Platform platform_;
     ScopedPlatform scoped_;
 };

@@ -58,7 +58,7 @@ class ListerTest : public ::testing::Test {
 
     KeyTimingConsole& console() { return console_; }
     host::FakeHost& host() { return platform_->host; }
-    dos::DosApi& drives() { return *platform_->drives(); }
+    dos::HostDrives& drives() { return *platform_->drives(); }
 
   private:
     std::string roots_[2];

@@ -6,7 +6,7 @@
 
 #include "platform/clib/dos_stdio.h"
 #include "tests/lister/lister_fixture.h"
-#include "tests/lister/refusing_dos.h"
+#include "tests/lister/path_refusing_dos.h"
 #include "tests/support/tagged_writer.h"
 
 namespace {
@@ -17,10 +17,10 @@ class RefusedFilesTest : public ListerTest {
   protected:
     void SetUp() override {
         ListerTest::SetUp();
-        refusing_ = std::make_unique<RefusingDos>(&drives());
+        refusing_ = std::make_unique<PathRefusingDos>(&drives());
         g_platform->dos = refusing_.get();
     }
-    std::unique_ptr<RefusingDos> refusing_;
+    std::unique_ptr<PathRefusingDos> refusing_;
 };
 
 TEST_F(RefusedFilesTest, ReportThatCannotBeCreatedEndsWithStatus255) {

@@ -22,12 +22,12 @@ bool FaultyDos::failing(Call call) {
 
 int FaultyDos::open(const char* path, int mode) {
     if (failing(OPEN)) return static_cast<int>(kinds_[OPEN].result);
-    return inner_->open(path, mode);
+    return inner()->open(path, mode);
 }
 
 int FaultyDos::create(const char* path) {
     if (failing(CREATE)) return static_cast<int>(kinds_[CREATE].result);
-    return inner_->create(path);
+    return inner()->create(path);
 }
 
 long FaultyDos::read(int handle, void* buffer, unsigned long count) {
@@ -38,11 +38,11 @@ long FaultyDos::read(int handle, void* buffer, unsigned long count) {
             unsigned long part = static_cast<unsigned long>(result) < count
                                      ? static_cast<unsigned long>(result)
                                      : count;
-            return inner_->read(handle, buffer, part);
+            return inner()->read(handle, buffer, part);
         }
         return result;
     }
-    return inner_->read(handle, buffer, count);
+    return inner()->read(handle, buffer, count);
 }
 
 long FaultyDos::write(int handle, const void* buffer, unsigned long count) {
@@ -53,34 +53,34 @@ long FaultyDos::write(int handle, const void* buffer, unsigned long count) {
             unsigned long part = static_cast<unsigned long>(result) < count
                                      ? static_cast<unsigned long>(result)
                                      : count;
-            return inner_->write(handle, buffer, part);
+            return inner()->write(handle, buffer, part);
         }
         return result;
     }
-    return inner_->write(handle, buffer, count);
+    return inner()->write(handle, buffer, count);
 }
 
 int FaultyDos::commit(int handle) {
     if (failing(COMMIT)) return static_cast<int>(kinds_[COMMIT].result);
-    return inner_->commit(handle);
+    return inner()->commit(handle);
 }
 
 int FaultyDos::close(int handle) {
     if (failing(CLOSE)) {
-        inner_->close(handle);
+        inner()->close(handle);
         return static_cast<int>(kinds_[CLOSE].result);
     }
-    return inner_->close(handle);
+    return inner()->close(handle);
 }
 
 int FaultyDos::set_file_time(int handle, const FileTime& time) {
     if (failing(SET_FILE_TIME)) return static_cast<int>(kinds_[SET_FILE_TIME].result);
-    return inner_->set_file_time(handle, time);
+    return inner()->set_file_time(handle, time);
 }
 
 int FaultyDos::rename(const char* from, const char* to) {
     if (failing(RENAME)) return static_cast<int>(kinds_[RENAME].result);
-    return inner_->rename(from, to);
+    return inner()->rename(from, to);
 }
 
 }  // namespace dos

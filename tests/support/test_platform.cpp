@@ -122,6 +122,7 @@ void TestPlatform::set_host_cwd(const std::string& host_directory) {
 
 bool TestPlatform::rebuild() {
     platform.dos = nullptr;
+    platform.host_paths = nullptr;
     drives_.reset();
     problem_.clear();
     std::string cwd = !host_cwd_.empty()       ? host_cwd_
@@ -131,6 +132,7 @@ bool TestPlatform::rebuild() {
     drives_ = dos::HostDrives::create([env](const char* name) { return env->get_env(name); },
                                       cwd.c_str(), &problem_);
     platform.dos = drives_.get();
+    platform.host_paths = drives_.get();
     return drives_ != nullptr;
 }
 
@@ -147,7 +149,8 @@ bool write_file(const std::string& host_path, const std::string& bytes) {
         done += static_cast<size_t>(put);
     }
     bool ok = ::close(fd) == 0 && done == bytes.size();
-    if (g_platform != nullptr && g_platform->dos != nullptr) g_platform->dos->drop_caches();
+    if (g_platform != nullptr && g_platform->host_paths != nullptr)
+        g_platform->host_paths->drop_caches();
     return ok;
 }
 

@@ -132,7 +132,7 @@ void SequenceTest::set_free_space(char letter, uint16_t sectors_per_cluster,
 }
 
 int SequenceTest::run(const std::function<void()>& stage) {
-    g_platform->dos->drop_caches();
+    g_platform->host_paths->drop_caches();
     try {
         stage();
     } catch (const host::ProgramExit& exit) {

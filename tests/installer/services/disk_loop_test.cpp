@@ -11,7 +11,6 @@
 
 namespace {
 
-using dos::FaultyDos;
 using services_test::DriveTest;
 using services_test::exit_status_of;
 
@@ -34,16 +33,16 @@ size_t count_of(const std::string& text, const std::string& part) {
 
 // Hides a key file from the first tries of the disk loop's test (a disk
 // not yet in the drive).
-class KeyFileHidingDos : public FaultyDos {
+class KeyFileHidingDos : public dos::ForwardingDos {
   public:
     KeyFileHidingDos(dos::DosApi* inner, const char* path, int tries)
-        : FaultyDos(inner), path_(path), tries_(tries) {}
+        : dos::ForwardingDos(inner), path_(path), tries_(tries) {}
     int open(const char* path, int mode) override {
         if (tries_ > 0 && path_ == path) {
             --tries_;
             return dos::ERR_FILE_NOT_FOUND;
         }
-        return FaultyDos::open(path, mode);
+        return dos::ForwardingDos::open(path, mode);
     }
 
   private:

@@ -68,6 +68,7 @@ class DriveTest : public ::testing::Test {
             hard().c_str(), &problem);
         ASSERT_TRUE(drives_) << problem;
         platform_.dos = drives_.get();
+        platform_.host_paths = drives_.get();
     }
 
     std::string dist() const { return root_ + "/a"; }

@@ -229,9 +229,9 @@ TEST_F(FileCopyTest, TheTemporaryFileReachesStorageBeforeItsRenameOnlyWithVerify
 
 // A layer whose file-time query fails: the time cannot be kept, so the
 // copy stops before it writes anything.
-class NoTimeDos : public FaultyDos {
+class NoTimeDos : public dos::ForwardingDos {
   public:
-    using FaultyDos::FaultyDos;
+    using dos::ForwardingDos::ForwardingDos;
     int get_file_time(int, dos::FileTime*) override { return dos::ERR_ACCESS_DENIED; }
 };
 
@@ -325,12 +325,12 @@ TEST_F(FileCopyTest, AWriteRefusedByAFullFileSystem) {
 
 // A layer that kills the process at its nth write: a copy cut off at any
 // point, as by a power failure or a kill.
-class KillingDos : public FaultyDos {
+class KillingDos : public dos::ForwardingDos {
   public:
-    KillingDos(dos::DosApi* inner, int nth) : FaultyDos(inner), nth_(nth) {}
+    KillingDos(dos::DosApi* inner, int nth) : dos::ForwardingDos(inner), nth_(nth) {}
     long write(int handle, const void* buffer, unsigned long count) override {
         if (++writes_ == nth_) raise(SIGKILL);
-        return FaultyDos::write(handle, buffer, count);
+        return dos::ForwardingDos::write(handle, buffer, count);
     }
 
   private:

@@ -148,7 +148,7 @@ TEST_F(DrivesStartup, HostAndDosPathsTranslate) {
     std::string b = platform_.map_drive('B');
     std::string c = platform_.map_drive('C');
     write_file(c + "/QV/Install2.bat", "x");
-    dos::DosApi* drives = platform_.drives();
+    dos::HostPathsApi* drives = platform_.drives();
     ASSERT_NE(drives, nullptr) << platform_.problem();
     char text[4096];
     ASSERT_EQ(drives->dos_to_host("C:\\QV\\INSTALL2.BAT", text, sizeof text), 0);

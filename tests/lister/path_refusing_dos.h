@@ -6,11 +6,11 @@
 #include <set>
 #include <string>
 
-#include "tests/support/faulty_dos.h"
+#include "tests/support/dos_doubles.h"
 
-class RefusingDos : public dos::FaultyDos {
+class PathRefusingDos : public dos::ForwardingDos {
   public:
-    explicit RefusingDos(dos::DosApi* inner) : dos::FaultyDos(inner) {}
+    explicit PathRefusingDos(dos::DosApi* inner) : dos::ForwardingDos(inner) {}
 
     // Paths are compared as given to the call, in upper case.
     void refuse_create(const std::string& path) { refused_create_.insert(upper(path)); }
@@ -18,11 +18,11 @@ class RefusingDos : public dos::FaultyDos {
 
     int open(const char* path, int mode) override {
         if (refused_open_.count(upper(path))) return dos::ERR_ACCESS_DENIED;
-        return dos::FaultyDos::open(path, mode);
+        return dos::ForwardingDos::open(path, mode);
     }
     int create(const char* path) override {
         if (refused_create_.count(upper(path))) return dos::ERR_ACCESS_DENIED;
-        return dos::FaultyDos::create(path);
+        return dos::ForwardingDos::create(path);
     }
 
   private:
