@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/sizes.h"
+
 namespace dos {
 
 // DOS error codes, returned negated.
@@ -75,7 +77,7 @@ struct FileTime {
 };
 
 // Size of a full current-directory text ("C:\QV\LIBRARY" and terminator).
-constexpr int PATH_TEXT_SIZE = 80;
+constexpr int PATH_TEXT_SIZE = DOS_PATH_SIZE;
 
 class DosApi {
   public:

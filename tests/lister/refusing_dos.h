@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "common/text.h"
 #include "tests/support/faulty_dos.h"
 
 class RefusingDos : public dos::FaultyDos {
@@ -26,10 +27,9 @@ class RefusingDos : public dos::FaultyDos {
     }
 
   private:
-    static std::string upper(std::string text) {
-        for (char& c : text)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return text;
+    static std::string upper(std::string path) {
+        for (char& c : path) c = static_cast<char>(text::ascii_upper(c));
+        return path;
     }
     std::set<std::string> refused_create_;
     std::set<std::string> refused_open_;
