@@ -31,6 +31,8 @@ struct Buffer {
     }
 };
 
+using Routine = void (*)(char* dest, const char* src, int size);
+
 struct CopyCase {
     const char* what;
     const char* start;  // the text in dest before the call; nullptr: guard bytes only
@@ -43,7 +45,16 @@ struct CopyCase {
 // A failing case is named by what it shows.
 void PrintTo(const CopyCase& c, std::ostream* out) { *out << c.what; }
 
-void check_untouched(const Buffer& buffer, const CopyCase& c) {
+// Runs the routine on one case: dest holds the expected text (or all it
+// held), and nothing at or past untouched_from is written.
+void check(Routine routine, const CopyCase& c) {
+    Buffer buffer(c.start);
+    Buffer before = buffer;
+    routine(buffer.bytes, c.src, c.size);
+    if (c.expected == nullptr)
+        EXPECT_EQ(std::memcmp(buffer.bytes, before.bytes, BUFFER), 0) << c.what;
+    else
+        EXPECT_EQ(std::string(buffer.bytes), c.expected) << c.what;
     int touched = buffer.first_touched(c.untouched_from);
     EXPECT_EQ(touched, -1) << c.what << ": byte " << touched << " was written";
 }
@@ -60,22 +71,6 @@ const CopyCase COPIES[] = {
      4},
 };
 
-class BoundedCopy : public ::testing::TestWithParam<CopyCase> {};
-
-TEST_P(BoundedCopy, CopiesWithinTheSizeAndTerminates) {
-    const CopyCase& c = GetParam();
-    Buffer buffer(c.start);
-    Buffer before = buffer;
-    text::copy_bounded(buffer.bytes, c.src, c.size);
-    if (c.expected == nullptr)
-        EXPECT_EQ(std::memcmp(buffer.bytes, before.bytes, BUFFER), 0) << c.what;
-    else
-        EXPECT_EQ(std::string(buffer.bytes), c.expected) << c.what;
-    check_untouched(buffer, c);
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, BoundedCopy, ::testing::ValuesIn(COPIES));
-
 const CopyCase APPENDS[] = {
     {"size 0 writes nothing", "ab", "cd", 0, nullptr, 3},
     {"size 1 leaves the terminator only", "ab", "cd", 1, "", 3},
@@ -88,20 +83,15 @@ const CopyCase APPENDS[] = {
     {"a dest with no terminator in the size is terminated at its end", nullptr, "x", 4, "###", 4},
 };
 
+class BoundedCopy : public ::testing::TestWithParam<CopyCase> {};
 class BoundedAppend : public ::testing::TestWithParam<CopyCase> {};
 
+TEST_P(BoundedCopy, CopiesWithinTheSizeAndTerminates) { check(text::copy_bounded, GetParam()); }
 TEST_P(BoundedAppend, AppendsWithinTheSizeAndTerminates) {
-    const CopyCase& c = GetParam();
-    Buffer buffer(c.start);
-    Buffer before = buffer;
-    text::append_bounded(buffer.bytes, c.src, c.size);
-    if (c.expected == nullptr)
-        EXPECT_EQ(std::memcmp(buffer.bytes, before.bytes, BUFFER), 0) << c.what;
-    else
-        EXPECT_EQ(std::string(buffer.bytes), c.expected) << c.what;
-    check_untouched(buffer, c);
+    check(text::append_bounded, GetParam());
 }
 
+INSTANTIATE_TEST_SUITE_P(Cases, BoundedCopy, ::testing::ValuesIn(COPIES));
 INSTANTIATE_TEST_SUITE_P(Cases, BoundedAppend, ::testing::ValuesIn(APPENDS));
 
 TEST(AsciiUpper, ChangesOnlyTheLettersAToZ) {
