@@ -1,15 +1,12 @@
-// Keyboard and mouse input: the mouse driver's calls and get_key.
+// Keyboard and mouse input: the mouse driver's calls (console/mouse.h, with
+// the presence flag) and get_key.
 #pragma once
 
 #include <cstdint>
 
+#include "common/keys.h"
 #include "console/mouse.h"
 
-// Set once by the lister entry from mouse_detect.
-extern uint8_t mouse_present;
-
-int mouse_detect();
-void mouse_reset();
 int16_t get_key();
 
 // Key codes of get_key: an ordinary character is its code 1..255; an
@@ -23,7 +20,7 @@ constexpr int16_t KEY_RIGHT = -205;
 constexpr int16_t KEY_END = -207;
 constexpr int16_t KEY_DOWN = -208;
 constexpr int16_t KEY_PGDN = -209;
-constexpr int16_t KEY_ESC = 27;
+// KEY_ESC (27) comes from common/keys.h.
 
 // The motion axes that get_key turns into arrow keys; 0 at start.
 constexpr uint16_t AXIS_VERTICAL = 1;

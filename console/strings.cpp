@@ -32,12 +32,11 @@ int is_letter(int c) {
 
 int to_upper(int c) {
     c &= 0xFF;
-    if (c >= 'a' && c <= 'z') return c - 'a' + 'A';
     if (c > 0x80 && german_letters_enabled != 0) {
         int position = german_position(c);
         if (position >= 0) return position % 2 == 0 ? GERMAN_LETTERS[position + 1] : c;
     }
-    return c;
+    return ascii_upper(c);
 }
 
 void upper_in_place(char* s) {
@@ -123,26 +122,6 @@ int char_position(const char* set, int c) {
         if (static_cast<unsigned char>(set[i]) == c) return i + 1;
         if (set[i] == '\0') return 0;
     }
-}
-
-void copy_bounded(char* dest, const char* src, int size) {
-    if (size <= 0) return;
-    int n = 0;
-    while (n < size - 1 && src[n] != '\0') {
-        dest[n] = src[n];
-        ++n;
-    }
-    dest[n] = '\0';
-}
-
-void append_bounded(char* dest, const char* src, int size) {
-    if (size <= 0) return;
-    int used = static_cast<int>(strnlen(dest, static_cast<size_t>(size - 1)));
-    if (used >= size - 1) {
-        dest[size - 1] = '\0';
-        return;
-    }
-    copy_bounded(dest + used, src, size - used);
 }
 
 char* fill_chars(char* s, int size, int c) {

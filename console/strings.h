@@ -1,9 +1,13 @@
 // Routines on terminated byte strings (code page 437, ended by a zero byte)
 // in buffers the caller owns. Where a routine takes a size, the size counts
-// the terminator: the result holds at most size - 1 characters.
+// the terminator: the result holds at most size - 1 characters. The ASCII
+// upper case, the separator test and the bounded copy and append come from
+// common/text.h, in this namespace.
 #pragma once
 
 #include <cstdint>
+
+#include "common/text.h"
 
 namespace text {
 
@@ -35,8 +39,7 @@ int replace_chars(char* s, const char* set, int replacement);
 void strip_trailing_zeros(char* s);
 // 1-based position of c in set (the terminator included), 0 when absent.
 int char_position(const char* set, int c);
-void copy_bounded(char* dest, const char* src, int size);
-void append_bounded(char* dest, const char* src, int size);
+// copy_bounded and append_bounded are those of common/text.h.
 char* fill_chars(char* s, int size, int c);
 char* pad_right(char* s, int size, int c);
 // x taken to the nearest multiple of 1/n, halves upwards.

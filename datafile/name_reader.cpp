@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/text.h"
 #include "platform/api/dos_api.h"
 #include "platform/clib/dos_stdio.h"
 
@@ -48,12 +49,8 @@ bool skip(DosFile* file, unsigned long count) {
 // Copies the text of a field (up to its first NUL, or its whole width) into
 // a name buffer of the given size, always terminated.
 void copy_field_text(char* target, int target_size, const unsigned char* field, int width) {
-    int n = 0;
-    while (n < width && n < target_size - 1 && field[n] != 0) {
-        target[n] = static_cast<char>(field[n]);
-        ++n;
-    }
-    target[n] = '\0';
+    int size = width < target_size - 1 ? width + 1 : target_size;
+    text::copy_bounded(target, reinterpret_cast<const char*>(field), size);
 }
 
 // Reads one field of the given width; fields 415 and 481 are copied when

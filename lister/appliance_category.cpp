@@ -41,9 +41,9 @@ ApplianceCategory::ApplianceCategory(DosFile* report_stream)
 }
 
 void ApplianceCategory::set_directory() {
-    copy_bounded(directory, library_dir, DIRECTORY_SIZE);
-    if (directory[0] != '\0') append_bounded(directory, "\\", DIRECTORY_SIZE);
-    append_bounded(directory, appliance_dir, DIRECTORY_SIZE);
+    copy_bounded(directory, library_dir, DOS_PATH_SIZE);
+    if (directory[0] != '\0') append_bounded(directory, "\\", DOS_PATH_SIZE);
+    append_bounded(directory, appliance_dir, DOS_PATH_SIZE);
 }
 
 void write_subheading(FileCategory* category, const char* title) {

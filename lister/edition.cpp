@@ -1,17 +1,16 @@
 #include "lister/edition.h"
 
+#include "common/sizes.h"
 #include "lister/file_finder.h"
 #include "lister/lister_strings.h"
 #include "lister/run_directory.h"
 
 namespace {
 
-constexpr int MATCH_SIZE = 80;
-
 bool file_present(const char* spec) {
     FileFinder finder(spec, FIND_NORMAL);
-    char found[MATCH_SIZE];
-    return first_match(&finder, found, MATCH_SIZE) == 0;
+    char found[DOS_PATH_SIZE];
+    return first_match(&finder, found, DOS_PATH_SIZE) == 0;
 }
 
 }  // namespace
@@ -22,9 +21,9 @@ int detect_edition() {
     enter_run_directory();
     int result = -1;
     FileFinder libraries("LIBRARY*", FIND_DIRECTORIES);
-    char manufacturers[MATCH_SIZE];
-    if (first_match(&libraries, manufacturers, MATCH_SIZE) == 0) {
-        append_bounded(manufacturers, "\\MANUFACT.DAT", MATCH_SIZE);
+    char manufacturers[DOS_PATH_SIZE];
+    if (first_match(&libraries, manufacturers, DOS_PATH_SIZE) == 0) {
+        append_bounded(manufacturers, "\\MANUFACT.DAT", DOS_PATH_SIZE);
         if (file_present(manufacturers)) result = EDITION_DESIGN;
     }
     if (result < 0 && file_present("PMATRIAL.DAT")) result = EDITION_DETAIL;

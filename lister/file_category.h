@@ -2,12 +2,12 @@
 // and how their names are read.
 #pragma once
 
+#include "common/sizes.h"
 #include "datafile/tagged_format.h"
 
 struct DosFile;
 
 constexpr int PATTERN_SIZE = 13;
-constexpr int DIRECTORY_SIZE = 80;
 
 class FileCategory {
   public:
@@ -23,7 +23,7 @@ class FileCategory {
 
     DosFile* report;
     char pattern[PATTERN_SIZE];
-    char directory[DIRECTORY_SIZE];
+    char directory[DOS_PATH_SIZE];
 };
 
 // A category of data files whose names the name reader finds.

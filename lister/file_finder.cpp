@@ -6,7 +6,7 @@
 #include "platform/clib/dos_calls.h"
 
 FileFinder::FileFinder(const char* search_path, uint16_t mask) : attributes(mask) {
-    copy_bounded(spec, search_path, FINDER_SPEC_SIZE);
+    copy_bounded(spec, search_path, DOS_PATH_SIZE);
     std::memset(&find_block, 0, sizeof find_block);
 }
 
@@ -22,8 +22,7 @@ int deliver(const FileFinder* finder, int result, char* path, int size) {
         copy_bounded(path, finder->spec, prefix + 1 < size ? prefix + 1 : size);
     }
     char name[sizeof finder->find_block.name + 1];
-    std::memcpy(name, finder->find_block.name, sizeof finder->find_block.name);
-    name[sizeof finder->find_block.name] = '\0';
+    copy_bounded(name, finder->find_block.name, sizeof name);
     append_bounded(path, name, size);
     return 0;
 }

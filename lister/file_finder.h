@@ -3,14 +3,14 @@
 
 #include <cstdint>
 
+#include "common/sizes.h"
 #include "platform/api/dos_api.h"
 
-constexpr int FINDER_SPEC_SIZE = 80;
 constexpr uint16_t FIND_NORMAL = 0;
 constexpr uint16_t FIND_DIRECTORIES = 16;
 
 struct FileFinder {
-    char spec[FINDER_SPEC_SIZE];
+    char spec[DOS_PATH_SIZE];
     dos::FindBlock find_block;
     uint16_t attributes;
 

@@ -1,7 +1,9 @@
-// The lister's text routines: the bounded copy, append, trimming and upper
-// case come from the console's string library; one comparison is its own.
+// The lister's text routines: the bounded copy and append are the shared
+// ones, trimming and upper case come from the console's string library; one
+// comparison is its own.
 #pragma once
 
+#include "common/text.h"
 #include "console/strings.h"
 
 using text::append_bounded;

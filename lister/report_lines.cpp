@@ -8,8 +8,6 @@
 #include "lister/lister_strings.h"
 #include "platform/clib/dos_stdio.h"
 
-constexpr int LIST_PATH_SIZE = 80;
-
 void write_line(FileCategory* category, const char* text) {
     if (!category->report) return;
     dos_fprintf(category->report, "%s\n", text);
@@ -47,12 +45,12 @@ void write_file_line(FileCategory* category, DosFile* file, const char* path) {
 
 int list_files(FileCategory* category) {
     category->set_directory();
-    char path[LIST_PATH_SIZE] = "";
-    copy_bounded(path, category->directory, LIST_PATH_SIZE);
-    if (path[0] != '\0') append_bounded(path, "\\", LIST_PATH_SIZE);
-    append_bounded(path, category->pattern, LIST_PATH_SIZE);
+    char path[DOS_PATH_SIZE] = "";
+    copy_bounded(path, category->directory, DOS_PATH_SIZE);
+    if (path[0] != '\0') append_bounded(path, "\\", DOS_PATH_SIZE);
+    append_bounded(path, category->pattern, DOS_PATH_SIZE);
     FileFinder finder(path, FIND_NORMAL);
-    if (first_match(&finder, path, LIST_PATH_SIZE) != 0) return 0;
+    if (first_match(&finder, path, DOS_PATH_SIZE) != 0) return 0;
     write_column_header(category);
     do {
         DosFile* file = dos_fopen(path, "rb");
@@ -62,6 +60,6 @@ int list_files(FileCategory* category) {
         }
         write_file_line(category, file, path);
         dos_fclose(file);
-    } while (next_match(&finder, path, LIST_PATH_SIZE) == 0);
+    } while (next_match(&finder, path, DOS_PATH_SIZE) == 0);
     return 1;
 }

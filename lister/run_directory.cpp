@@ -10,12 +10,11 @@ int enter_run_directory() {
     if (!value) return 1;
     // A value too long for a path names no directory; cut down, it could
     // name another one.
-    if (std::strlen(value) >= static_cast<size_t>(dos::PATH_TEXT_SIZE)) return -1;
-    char path[dos::PATH_TEXT_SIZE];
-    copy_bounded(path, value, dos::PATH_TEXT_SIZE);
+    if (std::strlen(value) >= static_cast<size_t>(DOS_PATH_SIZE)) return -1;
+    char path[DOS_PATH_SIZE];
+    copy_bounded(path, value, DOS_PATH_SIZE);
     // A lower-case drive letter names the same drive.
-    if (path[0] >= 'a' && path[0] <= 'z' && path[1] == ':')
-        path[0] = static_cast<char>(path[0] - 'a' + 'A');
+    if (path[1] == ':') path[0] = static_cast<char>(text::ascii_upper(path[0]));
     if (dos_chdir(path) < 0) return -1;
     // A value without a drive names no drive here unless its first
     // character happens to be a mapped drive's letter, as on DOS.
@@ -26,7 +25,7 @@ int enter_run_directory() {
 int save_directory(SavedDirectory* saved) {
     saved->drive = static_cast<int16_t>(dos_get_drive());
     saved->path[0] = '\0';
-    dos_getcwd(saved->path, dos::PATH_TEXT_SIZE);
+    dos_getcwd(saved->path, DOS_PATH_SIZE);
     return 1;
 }
 

@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-#include "platform/api/dos_api.h"
+#include "common/sizes.h"
 
 struct SavedDirectory {
-    int16_t drive = 0;                    // 0 = A, 1 = B, ...
-    char path[dos::PATH_TEXT_SIZE] = {};  // "C:\QV", as the system gives it
+    int16_t drive = 0;              // 0 = A, 1 = B, ...
+    char path[DOS_PATH_SIZE] = {};  // "C:\QV", as the system gives it
 };
 
 // 1, or -1 when the directory named by DBDIR cannot be entered.

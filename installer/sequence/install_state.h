@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "common/sizes.h"
 #include "installer/services/install_globals.h"
 
 constexpr int SCAN_BUFFER_SIZE = 32000;       // the directory queue of the scan
@@ -11,9 +12,9 @@ constexpr int SCAN_QUEUE_LIMIT = 31900;       // no directory is queued past thi
 constexpr uint64_t MEMORY_REQUIRED = 350000;  // free memory left after both buffers
 constexpr int32_t SPACE_REQUIRED = 3000000;   // free space on the target drive
 
-constexpr int SCAN_PATH_SIZE = 80;  // a directory path of up to 79 characters
-// A driver's directory completed with "\MSMOUSE.COM".
-constexpr int DRIVER_PATH_SIZE = SCAN_PATH_SIZE + 12;
+// A driver's directory (a scanned path, DOS_PATH_SIZE bytes at most)
+// completed with "\MSMOUSE.COM".
+constexpr int DRIVER_PATH_SIZE = DOS_PATH_SIZE + 12;
 constexpr int EDITION_KEY_SIZE = 12;  // "\QVALL.PAR"
 constexpr int TARGET_DIR_SIZE = 12;   // "\" and a name of 8, or "\QVFRAME"
 constexpr int BATCH_NAME_SIZE = 20;   // "\QVFRAME.BAT"
@@ -46,7 +47,7 @@ struct InstallState {
     int16_t update_count;    // directories chosen during the scan
     // The first directory chosen during the scan; kept when the list is
     // emptied for a directory of another name.
-    char first_update_dir[UPDATE_PATH_SIZE];
+    char first_update_dir[DOS_PATH_SIZE];
     uint16_t mouse_driver;  // bit 1 MOUSE.COM, bit 2 MSMOUSE.COM
     char mouse_com_path[DRIVER_PATH_SIZE];
     char msmouse_com_path[DRIVER_PATH_SIZE];

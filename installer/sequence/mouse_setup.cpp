@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/text.h"
 #include "installer/services/disk_list.h"
 #include "installer/services/file_copy.h"
 #include "installer/services/prompt_key.h"
@@ -15,11 +16,6 @@ constexpr uint16_t MSMOUSE_COM = 2;
 constexpr uint16_t BOTH_DRIVERS = 3;
 
 int upper_key() { return read_prompt_key(true); }
-
-void append_text(char* buffer, size_t size, const char* text) {
-    size_t used = std::strlen(buffer);
-    std::snprintf(buffer + used, size - used, "%s", text);
-}
 
 void choose_between_drivers(InstallState* state) {
     con_printf("\nI have detected 2 different program names that I");
@@ -135,8 +131,8 @@ bool mouse_setup_needed(const InstallState* state) {
 }
 
 void set_up_mouse(InstallState* state) {
-    append_text(state->mouse_com_path, sizeof state->mouse_com_path, "\\MOUSE.COM");
-    append_text(state->msmouse_com_path, sizeof state->msmouse_com_path, "\\MSMOUSE.COM");
+    text::append_bounded(state->mouse_com_path, "\\MOUSE.COM", sizeof state->mouse_com_path);
+    text::append_bounded(state->msmouse_com_path, "\\MSMOUSE.COM", sizeof state->msmouse_com_path);
     con_clear_screen();
     con_printf("\n\n*** To use the %s program, a mouse driver that ***", PRODUCT_NAME);
     con_printf("\n*** matches your mouse must be installed. ***\n");
@@ -153,7 +149,7 @@ void set_up_mouse(InstallState* state) {
 void build_mouse_line(const InstallState* state, char* line, size_t size) {
     const char* driver = state->mouse_driver == MSMOUSE_COM ? "MSMOUSE.COM" : "MOUSE.COM";
     if (std::strcmp(state->mouse_port, "3") == 0) {
-        std::snprintf(line, size, "%s", driver);
+        text::copy_bounded(line, driver, static_cast<int>(size));
     } else {
         std::snprintf(line, size, "%s /%s", driver, state->mouse_port);
     }

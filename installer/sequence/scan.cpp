@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/text.h"
 #include "installer/services/probes.h"
 #include "installer/services/prompts.h"
 #include "platform/clib/con_io.h"
@@ -48,39 +49,39 @@ void offer_update(InstallState* state, const char* directory) {
     char unit_letter = ask_inch_or_metric(directory, 0) == 1 ? 'M' : 'E';
     if (state->update_entries >= UPDATE_LIST_CAPACITY) return;
     UpdateEntry* entry = &state->update_list[state->update_entries++];
-    std::snprintf(entry->path, sizeof entry->path, "%s", directory);
+    text::copy_bounded(entry->path, directory, sizeof entry->path);
     entry->unit_letter = unit_letter;
     if (state->update_count == 1)
-        std::snprintf(state->first_update_dir, sizeof state->first_update_dir, "%s", directory);
+        text::copy_bounded(state->first_update_dir, directory, sizeof state->first_update_dir);
 }
 
 void note_mouse_driver(InstallState* state, const char* directory, const char* name) {
     if (!(state->mouse_driver & MOUSE_COM_FOUND) && std::strcmp(name, "MOUSE.COM") == 0) {
         state->mouse_driver |= MOUSE_COM_FOUND;
-        std::snprintf(state->mouse_com_path, sizeof state->mouse_com_path, "%s", directory);
+        text::copy_bounded(state->mouse_com_path, directory, sizeof state->mouse_com_path);
     }
     if (!(state->mouse_driver & MSMOUSE_COM_FOUND) && std::strcmp(name, "MSMOUSE.COM") == 0) {
         state->mouse_driver |= MSMOUSE_COM_FOUND;
-        std::snprintf(state->msmouse_com_path, sizeof state->msmouse_com_path, "%s", directory);
+        text::copy_bounded(state->msmouse_com_path, directory, sizeof state->msmouse_com_path);
     }
 }
 
 // Lists one directory: queues its subdirectories and examines its files.
 void visit_directory(InstallState* state, DirectoryQueue* queue, const char* directory) {
-    char pattern[SCAN_PATH_SIZE + 8];
+    char pattern[DOS_PATH_SIZE + 8];
     std::snprintf(pattern, sizeof pattern, "%s\\*.*", directory);
     dos::FindBlock block;
     bool key_matched = false;
     const char* key_name = state->edition_key_name + 1;  // without its backslash
     for (int found = dos_find_first(pattern, dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY, &block);
          found == 0; found = dos_find_next(&block)) {
-        char full_path[SCAN_PATH_SIZE + sizeof block.name + 1];
+        char full_path[DOS_PATH_SIZE + sizeof block.name + 1];
         int length = std::snprintf(full_path, sizeof full_path, "%s\\%s", directory, block.name);
         if (block.attribute & dos::ATTR_DIRECTORY) {
             if (block.name[0] == '.') continue;
             if (queue->write_position > SCAN_QUEUE_LIMIT) return;
             // A path too long to be kept is left out rather than cut short.
-            if (length >= SCAN_PATH_SIZE) continue;
+            if (length >= DOS_PATH_SIZE) continue;
             queue_path(queue, full_path);
             continue;
         }
@@ -102,8 +103,8 @@ void scan_hard_disk(InstallState* state) {
     queue_path(&queue, "");
     while (queue.read_position < queue.write_position) {
         // The visit may append to the queue but never moves a stored path.
-        char directory[SCAN_PATH_SIZE];
-        std::snprintf(directory, sizeof directory, "%s", queue.buffer + queue.read_position);
+        char directory[DOS_PATH_SIZE];
+        text::copy_bounded(directory, queue.buffer + queue.read_position, sizeof directory);
         queue.read_position += static_cast<int>(std::strlen(directory)) + 1;
         visit_directory(state, &queue, directory);
     }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/text.h"
 #include "installer/services/disk_list.h"
 #include "installer/services/probes.h"
 #include "platform/clib/con_io.h"
@@ -107,9 +108,7 @@ void reset_installer_globals() {
 
 char source_drive_letter(const char* program_path) {
     if (program_path == nullptr || program_path[0] == '\0' || program_path[1] != ':') return 'A';
-    char letter = program_path[0];
-    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-    return letter;
+    return static_cast<char>(text::ascii_upper(program_path[0]));
 }
 
 int32_t free_space_less_one_cluster(const dos::FreeSpace& space) {

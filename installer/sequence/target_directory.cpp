@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/keys.h"
+#include "common/text.h"
 #include "installer/services/mouse_line.h"
 #include "installer/services/prompt_key.h"
 #include "installer/services/prompts.h"
 #include "platform/clib/con_io.h"
 
 namespace {
-
-constexpr int ESC_KEY = 27;
 
 [[noreturn]] void give_up() {
     con_printf("\n\nSorry I couldn't help you\n");
@@ -39,7 +39,7 @@ bool show_plan(const InstallState* state) {
 int read_plan_choice() {
     for (;;) {
         int key = read_prompt_key(true);
-        if (key == 'Y' || key == 'N' || key == ESC_KEY) return key;
+        if (key == 'Y' || key == 'N' || key == KEY_ESC) return key;
     }
 }
 
@@ -73,19 +73,19 @@ void make_new_directory(InstallState* state) {
 void set_default_names(InstallState* state) {
     state->edition_word[0] = '\0';
     if (state->edition == DIST_DESIGN) {
-        std::snprintf(state->edition_word, sizeof state->edition_word, "DESIGN");
-        std::snprintf(state->target_dir, sizeof state->target_dir, "\\DESIGN");
-        std::snprintf(state->batch_name, sizeof state->batch_name, "\\DESIGN.BAT");
+        text::copy_bounded(state->edition_word, "DESIGN", sizeof state->edition_word);
+        text::copy_bounded(state->target_dir, "\\DESIGN", sizeof state->target_dir);
+        text::copy_bounded(state->batch_name, "\\DESIGN.BAT", sizeof state->batch_name);
         return;
     }
     const char* base = state->edition == DIST_QV ? "\\QV" : "\\";
     const char* word = "";
     if (state->product_kind == KIND_FRAME) word = "FRAME";
     if (state->product_kind == KIND_EURO) word = "EURO";
-    std::snprintf(state->edition_word, sizeof state->edition_word, "%s", word);
+    text::copy_bounded(state->edition_word, word, sizeof state->edition_word);
     std::snprintf(state->target_dir, sizeof state->target_dir, "%s%s", base, word);
     if (word[0] == '\0') {
-        std::snprintf(state->batch_name, sizeof state->batch_name, "%s", base);
+        text::copy_bounded(state->batch_name, base, sizeof state->batch_name);
         // A bare base names no directory of its own (the root, or \QV for
         // every variant): it is never created or given a batch file.
         state->missing_kinds = 0;
@@ -104,7 +104,7 @@ void choose_target_directory(InstallState* state) {
 
     if (show_plan(state)) {
         int choice = read_plan_choice();
-        if (choice == ESC_KEY) give_up();
+        if (choice == KEY_ESC) give_up();
         con_printf("%c\n", choice);
         if (choice == 'Y') return;
     }

@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/sizes.h"
+#include "common/text.h"
+#include "installer/services/disk_list.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/host_calls.h"
 
 namespace {
 
-constexpr int DOS_PATH_SIZE = 80;
 constexpr int HOST_PATH_SIZE = 4096;
 
 }  // namespace
@@ -26,19 +28,15 @@ void run_batch_program(const char* directory, const char* batch_name) {
     // The batch program under the spelling the host gives the copy in the
     // directory; the name as given when there is no such file.
     char host_name[HOST_PATH_SIZE];
-    std::snprintf(host_name, sizeof host_name, "%s", batch_name);
+    text::copy_bounded(host_name, batch_name, sizeof host_name);
     char dos_path[DOS_PATH_SIZE];
     int length = std::snprintf(dos_path, sizeof dos_path, "%s\\%s", directory, batch_name);
     char host_path[HOST_PATH_SIZE];
-    if (length > 0 && length < static_cast<int>(sizeof dos_path)) {
-        int handle = dos_open(dos_path, dos::OPEN_READ);
-        if (handle >= 0) {
-            dos_close(handle);
-            if (dos_to_host(dos_path, host_path, sizeof host_path) >= 0) {
-                const char* slash = std::strrchr(host_path, '/');
-                std::snprintf(host_name, sizeof host_name, "%s", slash ? slash + 1 : host_path);
-            }
-        }
+    if (length > 0 && length < static_cast<int>(sizeof dos_path) &&
+        file_exists(directory, batch_name) &&
+        dos_to_host(dos_path, host_path, sizeof host_path) >= 0) {
+        const char* slash = std::strrchr(host_path, '/');
+        text::copy_bounded(host_name, slash ? slash + 1 : host_path, sizeof host_name);
     }
 
     const char* arguments[] = {comspec, "/C", host_name, nullptr};

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/sizes.h"
 #include "installer/services/command_processor.h"
 #include "installer/services/disk_list.h"
 #include "installer/services/file_copy.h"
@@ -12,11 +13,10 @@
 
 namespace {
 
-constexpr int PATH_SIZE = 80;
 // Room for a subdirectory path formed from a full-length target directory:
 // a path that does not fit a DOS path is then refused whole by the copy,
 // never cut short into another directory's name.
-constexpr int SUBDIRECTORY_SIZE = 2 * PATH_SIZE;
+constexpr int SUBDIRECTORY_SIZE = 2 * DOS_PATH_SIZE;
 
 // target_dir and a subdirectory name below it.
 void subdirectory(char* path, const char* target_dir, const char* name) {
@@ -25,7 +25,7 @@ void subdirectory(char* path, const char* target_dir, const char* name) {
 
 // Makes a directory; that it exists already is no error.
 void make_directory(const char* path) {
-    if (std::strlen(path) < static_cast<size_t>(PATH_SIZE)) dos_mkdir(path);
+    if (std::strlen(path) < static_cast<size_t>(DOS_PATH_SIZE)) dos_mkdir(path);
 }
 
 // Disk 1: the parameter set of a new installation, and the library
@@ -86,7 +86,7 @@ void install_objects(const char* target_dir) {
 }  // namespace
 
 void change_source_dir(const char* directory) {
-    char path[PATH_SIZE];
+    char path[DOS_PATH_SIZE];
     int length = std::snprintf(path, sizeof path, "%s%s", source_drive, directory);
     if (length < 0 || length >= static_cast<int>(sizeof path)) return;
     dos_chdir(path);

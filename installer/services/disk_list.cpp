@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/sizes.h"
+#include "common/text.h"
 #include "installer/services/install_globals.h"
 #include "installer/services/prompt_key.h"
 #include "platform/clib/con_io.h"
@@ -11,7 +13,6 @@
 
 namespace {
 
-constexpr int PATH_SIZE = 80;
 // Room for a line read from DISKLIST: a fitting name and its line end, and
 // enough beyond to tell a name that is too long.
 constexpr int LINE_SIZE = 80;
@@ -25,7 +26,7 @@ constexpr int LINE_SIZE = 80;
 }  // namespace
 
 int16_t load_disk_list() {
-    char path[PATH_SIZE];
+    char path[DOS_PATH_SIZE];
     std::snprintf(path, sizeof path, "%sDISKLIST", source_drive);
     DosFile* file = dos_fopen(path, "r");
     if (file == nullptr) return 0;
@@ -36,7 +37,7 @@ int16_t load_disk_list() {
         if (length > 0 && line[length - 1] == '\n') line[--length] = '\0';
         if (disk_count + 1 >= DISK_LIST_ENTRIES || length > DISK_NAME_MAX) reject_disk_list(file);
         ++disk_count;
-        std::memcpy(disk_list[disk_count], line, length + 1);
+        text::copy_bounded(disk_list[disk_count], line, DISK_ENTRY_SIZE);
     }
     dos_fclose(file);
     return disk_count;
@@ -54,8 +55,9 @@ void ask_panel_optimization() {
 }
 
 int file_exists(const char* directory, const char* name) {
-    char path[PATH_SIZE];
-    const char* separator = (name[0] != '\0' && name[1] == ':') ? "" : "\\";
+    char path[DOS_PATH_SIZE];
+    bool whole = (name[0] != '\0' && name[1] == ':') || text::is_separator(name[0]);
+    const char* separator = whole ? "" : "\\";
     int length = std::snprintf(path, sizeof path, "%s%s%s", directory, separator, name);
     if (length < 0 || length >= static_cast<int>(sizeof path)) return 0;
     int handle = dos_open(path, dos::OPEN_READ);

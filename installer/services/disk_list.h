@@ -24,7 +24,8 @@ int16_t load_disk_list();
 void ask_panel_optimization();
 
 // 1 when directory\name can be opened for reading, else 0. No backslash is
-// put between them when the name carries its own drive.
+// put between them when the name carries its own drive or starts with a
+// separator: file_exists("", path) tests a whole path.
 int file_exists(const char* directory, const char* name);
 
 // The disk kind of a disk other than disk 1, by its key file.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/keys.h"
 #include "installer/services/assertion.h"
 #include "installer/services/disk_actions.h"
 #include "installer/services/disk_list.h"
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int KEY_ESC = 27;
 // Where the main sequence's list of update directories is checked.
 constexpr char ASSERTION_SOURCE[] = "install";
 constexpr int ASSERTION_LINE = 430;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/sizes.h"
+#include "common/text.h"
 #include "installer/services/disk_list.h"
 #include "installer/services/install_globals.h"
 #include "platform/clib/con_io.h"
@@ -10,19 +12,16 @@
 
 namespace {
 
-constexpr int PATH_SIZE = 80;
 constexpr int NAME_SIZE = 13;
 
 // The control files of a distribution disk, never copied.
 constexpr const char* DISK_CONTROL_FILES[] = {"DISKLIST", "EURO.)))", "FRAME.)))"};
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 // The part of a path after its last drive colon or backslash.
 const char* file_name_of(const char* path) {
     const char* name = path;
     for (const char* p = path; *p != '\0'; ++p)
-        if (*p == ':' || is_separator(*p)) name = p + 1;
+        if (*p == ':' || text::is_separator(*p)) name = p + 1;
     return name;
 }
 
@@ -30,9 +29,9 @@ const char* file_name_of(const char* path) {
 // False when the path does not fit.
 bool join_path(char* path, const char* directory, const char* name) {
     size_t length = std::strlen(directory);
-    const char* separator = (length > 0 && !is_separator(directory[length - 1])) ? "\\" : "";
-    int written = std::snprintf(path, PATH_SIZE, "%s%s%s", directory, separator, name);
-    return written >= 0 && written < PATH_SIZE;
+    const char* separator = (length > 0 && !text::is_separator(directory[length - 1])) ? "\\" : "";
+    int written = std::snprintf(path, DOS_PATH_SIZE, "%s%s%s", directory, separator, name);
+    return written >= 0 && written < DOS_PATH_SIZE;
 }
 
 [[noreturn]] void fail(const char* message, int status) {
@@ -63,8 +62,8 @@ void copy_file(const char* source_path, const char* target_dir) {
     con_printf("\ncopying %s to %s", source_path, target_dir);
 
     const char* name = file_name_of(source_path);
-    char final_path[PATH_SIZE];
-    char temp_path[PATH_SIZE];
+    char final_path[DOS_PATH_SIZE];
+    char temp_path[DOS_PATH_SIZE];
     bool paths_fit =
         join_path(final_path, target_dir, name) && join_path(temp_path, target_dir, COPY_TEMP_NAME);
 
@@ -117,7 +116,7 @@ void copy_file(const char* source_path, const char* target_dir) {
 }
 
 int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_new) {
-    char search[PATH_SIZE];
+    char search[DOS_PATH_SIZE];
     std::snprintf(search, sizeof search, "%s%s", source_drive, pattern);
     int16_t count = 0;
     dos::FindBlock block{};
@@ -125,10 +124,9 @@ int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_ne
          found = dos_find_next(&block)) {
         if (block.attribute & dos::ATTR_DIRECTORY) continue;
         char name[NAME_SIZE];
-        std::memcpy(name, block.name, NAME_SIZE);
-        name[NAME_SIZE - 1] = '\0';
+        text::copy_bounded(name, block.name, NAME_SIZE);
         if (is_control_file(name)) continue;
-        char source_path[PATH_SIZE];
+        char source_path[DOS_PATH_SIZE];
         std::snprintf(source_path, sizeof source_path, "%s%s", source_drive, name);
         if (!only_new || !file_exists(target_dir, name)) copy_file(source_path, target_dir);
         ++count;

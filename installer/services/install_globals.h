@@ -4,10 +4,11 @@
 
 #include <cstdint>
 
+#include "common/sizes.h"
+
 constexpr int DISK_LIST_ENTRIES = 12;  // entry 0 unused, 1 .. 11 usable
 constexpr int DISK_ENTRY_SIZE = 16;
 constexpr int COPY_CHUNK = 32000;
-constexpr int UPDATE_PATH_SIZE = 80;
 
 extern char source_drive[3];
 extern char disk_list[DISK_LIST_ENTRIES][DISK_ENTRY_SIZE];
@@ -19,8 +20,8 @@ extern const char PRODUCT_NAME[];
 
 // An existing installation chosen for update.
 struct UpdateEntry {
-    char path[UPDATE_PATH_SIZE];  // from the root of the target drive, e.g. "\DESIGN"
-    char unit_letter;             // 'E' inch, 'M' metric
+    char path[DOS_PATH_SIZE];  // from the root of the target drive, e.g. "\DESIGN"
+    char unit_letter;          // 'E' inch, 'M' metric
 };
 
 // Product variants a parameter file is made for.

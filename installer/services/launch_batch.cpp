@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "installer/services/disk_list.h"
 #include "installer/services/prompts.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
@@ -10,13 +11,6 @@
 namespace {
 
 constexpr int QUESTION_SIZE = 160;
-
-bool path_exists(const char* path) {
-    int handle = dos_open(path, dos::OPEN_READ);
-    if (handle < 0) return false;
-    dos_close(handle);
-    return true;
-}
 
 [[noreturn]] void unable_to_create(const char* batch_name) {
     con_printf("\nUnable to create %s\n", batch_name);
@@ -27,7 +21,7 @@ bool path_exists(const char* path) {
 
 void write_launch_batch(const char* batch_name, const char* mouse_line, const char* target_dir) {
     dos_mkdir(target_dir);
-    if (path_exists(batch_name)) {
+    if (file_exists("", batch_name)) {
         char question[QUESTION_SIZE];
         std::snprintf(question, sizeof question,
                       "A batch file with the name %s exists already.\nDo you wish to overwrite it?",

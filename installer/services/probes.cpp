@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/sizes.h"
 #include "datafile/tagged_format.h"
 #include "installer/services/install_globals.h"
 #include "platform/clib/dos_calls.h"
 
 namespace {
 
-constexpr int PATH_SIZE = 80;
 // Records walked from the start of a parameter file for its product kind.
 constexpr int KIND_RECORDS_WALKED = 8;
 // Bytes of the first element that hold the kind and the check word.
@@ -97,7 +97,7 @@ uint16_t read_product_kind(const char* path) {
 }
 
 int16_t probe_lsystem(const char* directory) {
-    char path[PATH_SIZE];
+    char path[DOS_PATH_SIZE];
     int length = std::snprintf(path, sizeof path, "%s\\LSYSTEM.DAT", directory);
     if (length < 0 || length >= static_cast<int>(sizeof path)) return LSYSTEM_NO_FILE;
     int handle = dos_open(path, dos::OPEN_READ);

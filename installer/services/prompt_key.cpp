@@ -1,5 +1,6 @@
 #include "installer/services/prompt_key.h"
 
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 
 int read_prompt_key(bool fold) {
@@ -8,6 +9,5 @@ int read_prompt_key(bool fold) {
         con_getch();  // the scan code of an extended key
         return 0;
     }
-    if (fold && key >= 'a' && key <= 'z') key = key - 'a' + 'A';
-    return key;
+    return fold ? text::ascii_upper(key) : key;
 }

@@ -10,6 +10,7 @@
 
 // A drive layer on the host implements dos::HostPathsApi as well.
 #include "platform/api/host_paths_api.h"
+#include "common/sizes.h"
 
 namespace dos {
 
@@ -78,7 +79,7 @@ struct FileTime {
 };
 
 // Size of a full current-directory text ("C:\QV\LIBRARY" and terminator).
-constexpr int PATH_TEXT_SIZE = 80;
+constexpr int PATH_TEXT_SIZE = DOS_PATH_SIZE;
 
 class DosApi {
   public:

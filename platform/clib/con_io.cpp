@@ -4,13 +4,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/keys.h"
 #include "platform/api/platform.h"
 
 namespace {
 
 // What con_getch gives after the end of standard input: a key, or -1 for
 // "report and exit with status 1".
-int input_end_key = 27;
+int input_end_key = KEY_ESC;
 
 int format_into(char* buffer, size_t size, const char* format, va_list args) {
     int length = std::vsnprintf(buffer, size, format, args);

@@ -1,5 +1,7 @@
 #include "platform/core/key_decoder.h"
 
+#include "common/keys.h"
+
 namespace term {
 
 namespace {
@@ -215,9 +217,9 @@ void decode_byte(KeyDecoder* d, uint8_t byte) {
             } else if (byte == 'O') {
                 start_sequence(d, SS3);
             } else if (byte == ESC) {
-                push_key(d, 27);  // the first of two Escs; the second waits
+                push_key(d, KEY_ESC);  // the first of two Escs; the second waits
             } else {
-                push_key(d, 27);
+                push_key(d, KEY_ESC);
                 d->state = GROUND;
                 ground_byte(d, byte);
             }
@@ -282,12 +284,12 @@ bool decoder_pending(const KeyDecoder* decoder) { return decoder->state != GROUN
 void decoder_flush(KeyDecoder* decoder) {
     switch (decoder->state) {
         case ESCAPE:
-            push_key(decoder, 27);
+            push_key(decoder, KEY_ESC);
             break;
         case CSI:
         case SS3:
             if (decoder->length == 0) {
-                push_key(decoder, 27);
+                push_key(decoder, KEY_ESC);
                 push_key(decoder, decoder->state == CSI ? '[' : 'O');
             }
             break;

@@ -35,7 +35,7 @@ forbid "${programs[@]}" -- '#include "platform/(api/platform\.h|core/|linux/)' \
     "the programs' code reaches the platform through platform/clib/ (and the interfaces' types)"
 forbid "${programs[@]}" -- '\bg_platform\b' "the programs' code never names g_platform"
 forbid "${programs[@]}" -- "$posix" "the programs' code makes no POSIX calls"
-forbid common -- '#include "' "common/ includes only the standard library"
+forbid common -- '#include "' "common/ includes only the standard library and itself" '#include "common/'
 forbid installer -- '#include "(lister|console)/' "the installer links neither the lister nor the console"
 forbid installer/services -- '#include "installer/sequence/' "the services never call back into the sequence"
 forbid lister console datafile -- '#include "installer/' "the lister never includes the installer"

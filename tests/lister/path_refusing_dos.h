@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "common/text.h"
 #include "tests/support/dos_doubles.h"
 
 class PathRefusingDos : public dos::ForwardingDos {
@@ -26,10 +27,9 @@ class PathRefusingDos : public dos::ForwardingDos {
     }
 
   private:
-    static std::string upper(std::string text) {
-        for (char& c : text)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        return text;
+    static std::string upper(std::string path) {
+        for (char& c : path) c = static_cast<char>(text::ascii_upper(c));
+        return path;
     }
     std::set<std::string> refused_create_;
     std::set<std::string> refused_open_;

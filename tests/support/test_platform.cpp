@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/text.h"
+
 namespace {
 
 void remove_tree(const std::string& path) {
@@ -38,7 +40,7 @@ void remove_tree(const std::string& path) {
 
 std::string env_name(char letter) {
     std::string name = "DOS_DRIVE_X";
-    name[10] = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    name[10] = static_cast<char>(text::ascii_upper(letter));
     return name;
 }
 
@@ -78,7 +80,7 @@ TestPlatform::~TestPlatform() {
 }
 
 std::string TestPlatform::map_drive(char letter) {
-    char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    char upper = static_cast<char>(text::ascii_upper(letter));
     std::string path = root + "/drive_" + std::string(1, upper);
     make_host_dir(path);
     map_drive_to(upper, path);
@@ -86,7 +88,7 @@ std::string TestPlatform::map_drive(char letter) {
 }
 
 std::vector<std::string> TestPlatform::map_changer(char letter, int disks) {
-    char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    char upper = static_cast<char>(text::ascii_upper(letter));
     std::vector<std::string> paths;
     std::string value;
     for (int k = 1; k <= disks; ++k) {
@@ -102,7 +104,7 @@ std::vector<std::string> TestPlatform::map_changer(char letter, int disks) {
 
 void TestPlatform::map_drive_to(char letter, const std::string& value) {
     host.set_env(env_name(letter), value);
-    char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    char upper = static_cast<char>(text::ascii_upper(letter));
     if (upper == 'C' || first_mapped_.empty()) {
         size_t colon = value.find(':');
         first_mapped_ = colon == std::string::npos ? value : value.substr(0, colon);

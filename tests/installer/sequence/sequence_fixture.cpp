@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "common/keys.h"
 #include "datafile/tagged_format.h"
 #include "platform/clib/con_io.h"
 #include "tests/support/fake_host.h"
@@ -34,7 +35,7 @@ SequenceTest::SequenceTest() : impl_(new Impl), state_(new InstallState) {
 
 SequenceTest::~SequenceTest() {
     release_buffers();
-    con_set_input_end_key(27);
+    con_set_input_end_key(KEY_ESC);
 }
 
 void SequenceTest::release_buffers() {

@@ -152,6 +152,9 @@ TEST_F(DiskListTest, FileExists) {
         // "C:LTD1.OVL" make no path.
         {"\\DESIGN", "C:LTD1.OVL", 0},
         {"", "C:\\DESIGN\\LTD1.OVL", 1},
+        // A name from the root is a whole path too (the launch batch file).
+        {"", "\\DESIGN\\LTD1.OVL", 1},
+        {"", "\\DESIGN\\LTD2.OVL", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(file_exists(c.directory, c.name), c.expected) << c.directory << " " << c.name;
