@@ -30,7 +30,7 @@ void start_real_platform(bool installer) {
     if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
     std::string problem;
     static std::unique_ptr<dos::DosApi> drives =
-        dos::make_host_drives(std::function<const char*(const char*)>(host_env), cwd, &problem);
+        dos::HostDrives::create(std::function<const char*(const char*)>(host_env), cwd, &problem);
     if (!drives) {
         std::fprintf(stderr, "%s\n",
                      problem.empty() ? "The drives cannot be mapped." : problem.c_str());
