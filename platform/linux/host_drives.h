@@ -2,8 +2,8 @@
 // DOS_DRIVE_X (several directories separated by ':' are the disks of a
 // drive with an automatic changer). Names are looked up without regard to
 // case over a cached listing of each directory. This class gives the DOS
-// services; the drive map, the listings, the path resolution, the open
-// files and the searches are each a unit of their own.
+// services over the units that do the work: the drive map, the listings,
+// the path resolution, the entry services, the open files and the searches.
 #pragma once
 
 #include <functional>
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/api/dos_api.h"
+#include "platform/linux/drive_entries.h"
 #include "platform/linux/drive_map.h"
 #include "platform/linux/handle_table.h"
 #include "platform/linux/host_drives_options.h"
@@ -65,15 +66,10 @@ class HostDrives : public DosApi {
   private:
     explicit HostDrives(const HostDrivesOptions& options);
 
-    // A path that names an entry; invalid_error when its last name is no DOS name.
-    int leaf_of(const char* path, int invalid_error, Resolved* where);
-    // The entry to open, from another disk of a changer drive if need be.
-    int find_for_open(Resolved& where, int mode, Entry* entry);
-    bool try_other_disk(int drive, const char* upper);
-    int move_entry(const Resolved& source, const Resolved& target, const Entry& moving,
-                   const std::string& to_name);
     // The search a find-first spec asks for, its listing read afresh.
     int search_of(const char* spec, unsigned attributes, Search* search);
+    // The directory ("X:" for none) and the pattern of a spec.
+    int split_spec(const char* spec, std::string* directory, std::string* pattern) const;
 
     HostDrivesOptions options_;
     DriveMap drives_;
@@ -82,6 +78,7 @@ class HostDrives : public DosApi {
     HandleTable handles_;
     SearchTable searches_;
     bool verify_ = false;
+    DriveEntries entries_;
 };
 
 }  // namespace dos
