@@ -113,9 +113,9 @@ int HostDrives::get_free_space(int drive, FreeSpace* space) {
 
 // ---------------------------------------------------------------- searches
 
-int HostDrives::search_of(const char* spec, unsigned attributes, Search* search) {
+int HostDrives::search_of(const char* path, unsigned attributes, Search* search) {
     std::string directory, pattern;
-    int result = split_spec(spec, &directory, &pattern);
+    int result = split_search_path(path, &directory, &pattern);
     if (result < 0) return result;
     Resolved where;
     result = paths_.resolve(directory.c_str(), false, &where);
@@ -138,14 +138,15 @@ int HostDrives::search_of(const char* spec, unsigned attributes, Search* search)
     return 0;
 }
 
-int HostDrives::split_spec(const char* spec, std::string* directory, std::string* pattern) const {
-    const char* p = spec;
+int HostDrives::split_search_path(const char* path, std::string* directory,
+                                  std::string* pattern) const {
+    const char* p = path;
     int drive = drives_.parse_drive(&p);
     if (drive < 0) return drive;
     const char* last = nullptr;
     for (const char* q = p; *q != '\0'; ++q)
         if (is_separator(*q)) last = q;
-    directory->assign(spec, static_cast<size_t>((last ? last + 1 : p) - spec));
+    directory->assign(path, static_cast<size_t>((last ? last + 1 : p) - path));
     pattern->assign(last ? last + 1 : p);
     if (directory->empty()) *directory = std::string(1, static_cast<char>('A' + drive)) + ":";
     return 0;

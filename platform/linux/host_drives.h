@@ -66,10 +66,10 @@ class HostDrives : public DosApi {
   private:
     explicit HostDrives(const HostDrivesOptions& options);
 
-    // The search a find-first spec asks for, its listing read afresh.
-    int search_of(const char* spec, unsigned attributes, Search* search);
-    // The directory ("X:" for none) and the pattern of a spec.
-    int split_spec(const char* spec, std::string* directory, std::string* pattern) const;
+    // The search a find-first path ("C:\\QV\\*.DAT") asks for, its listing read afresh.
+    int search_of(const char* path, unsigned attributes, Search* search);
+    // The directory ("X:" for none) and the pattern of a find-first path.
+    int split_search_path(const char* path, std::string* directory, std::string* pattern) const;
 
     HostDrivesOptions options_;
     DriveMap drives_;
