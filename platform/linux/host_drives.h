@@ -66,7 +66,7 @@ class HostDrives : public DosApi {
   private:
     explicit HostDrives(const HostDrivesOptions& options);
 
-    // The search a find-first path ("C:\\QV\\*.DAT") asks for, its listing read afresh.
+    // The search a find-first path ("C:\QV\*.DAT") asks for, its listing read afresh.
     int search_of(const char* path, unsigned attributes, Search* search);
     // The directory ("X:" for none) and the pattern of a find-first path.
     int split_search_path(const char* path, std::string* directory, std::string* pattern) const;
