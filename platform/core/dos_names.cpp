@@ -108,4 +108,6 @@ bool wildcard_match(const char* pattern, const char* name) {
            part_match(pattern_extension, EXTENSION_PLACES, name_extension);
 }
 
+int compare_names(const char* a, const char* b) { return std::strcmp(a, b); }
+
 }  // namespace dos

@@ -36,4 +36,7 @@ bool pattern_valid(const char* pattern);
 // of the part. Letters match in either case.
 bool wildcard_match(const char* pattern, const char* name);
 
+// The order of upper-case names in listings: byte order (<0, 0, >0 as strcmp).
+int compare_names(const char* a, const char* b);
+
 }  // namespace dos

@@ -131,8 +131,11 @@ bool TestPlatform::rebuild() {
                       : !first_mapped_.empty() ? first_mapped_
                                                : root;
     host::FakeHost* env = &host;
+    drive_hooks = dos::DriveTestHooks{};
+    dos::HostDrivesOptions options;
+    options.test = &drive_hooks;
     drives_ = dos::HostDrives::create([env](const char* name) { return env->get_env(name); },
-                                      cwd.c_str(), &problem_);
+                                      cwd.c_str(), &problem_, options);
     platform.dos = drives_.get();
     platform.host_paths = drives_.get();
     return drives_ != nullptr;

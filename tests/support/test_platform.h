@@ -47,6 +47,9 @@ struct TestPlatform {
     bool rebuild();
 
     dos::HostDrives* drives() { return drives_.get(); }
+    // The drive layer's test hooks (free space given, listings read, disks);
+    // cleared with each new layer.
+    dos::DriveTestHooks drive_hooks;
     const std::string& problem() const { return problem_; }
 
     std::string root;  // the temporary directory, removed with everything in it

@@ -129,7 +129,8 @@ void SequenceTest::set_free_space(char letter, uint16_t sectors_per_cluster,
                                   uint16_t available_clusters, uint16_t bytes_per_sector) {
     dos::FreeSpace space{sectors_per_cluster, available_clusters, bytes_per_sector,
                          static_cast<uint16_t>(available_clusters + 100)};
-    impl_->platform.drives()->set_free_space_override(letter - 'A', space);
+    impl_->platform.drive_hooks.space_given[letter - 'A'] = true;
+    impl_->platform.drive_hooks.space[letter - 'A'] = space;
 }
 
 int SequenceTest::run(const std::function<void()>& stage) {

@@ -35,7 +35,7 @@ class DrivesChanger : public ::testing::Test {
         dos_close(handle);
         return std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0);
     }
-    int disk() { return platform_.drives()->current_disk(0); }
+    int disk() { return platform_.drive_hooks.current_disk[0]; }
     std::string current_dir() {
         char text[dos::PATH_TEXT_SIZE];
         platform_.drives()->get_current_dir(0, text, sizeof text);

@@ -120,7 +120,7 @@ TEST_F(DrivesChanges, TheCacheFollowsEveryChangeMadeThroughTheLayer) {
     struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, c_.c_str(), past, 0), 0);
     EXPECT_EQ(dos_names("C:\\*.*"), (Names{"KEEP.DAT"}));  // listing now cached
-    long reads = platform_.drives()->listing_reads();
+    long reads = platform_.drive_hooks.listing_reads;
 
     ASSERT_TRUE(put("C:\\ONE.DAT", "1"));
     EXPECT_EQ(get("C:\\ONE.DAT"), "1");
@@ -137,7 +137,7 @@ TEST_F(DrivesChanges, TheCacheFollowsEveryChangeMadeThroughTheLayer) {
     EXPECT_EQ(dos_names("C:\\*.*"), (Names{"NEWDIR", "TWO.DAT"}));
     EXPECT_EQ(host_names(c_), (Names{"NEWDIR", "TWO.DAT"}));
     // Only the search read the directory again.
-    EXPECT_EQ(platform_.drives()->listing_reads() - reads, 1);
+    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 1);
 }
 
 TEST_F(DrivesChanges, ASearchGoesOnOverItsOwnListingWhileFilesAreCreated) {

@@ -170,7 +170,7 @@ TEST_F(DrivesSearch, FailuresAndAbandonedSearches) {
 
 TEST_F(DrivesSearch, ASearchReadsItsDirectoryOnceAndOpensUseThatListing) {
     for (int i = 0; i < 300; ++i) write_file(c_ + "/N" + std::to_string(i) + ".DAT", "x");
-    long before = platform_.drives()->listing_reads();
+    long before = platform_.drive_hooks.listing_reads;
     int opened = 0;
     dos::FindBlock block;
     for (int r = dos_find_first("C:\\*.DAT", 0, &block); r == 0; r = dos_find_next(&block)) {
@@ -181,7 +181,7 @@ TEST_F(DrivesSearch, ASearchReadsItsDirectoryOnceAndOpensUseThatListing) {
         }
     }
     EXPECT_EQ(opened, 300);
-    EXPECT_EQ(platform_.drives()->listing_reads() - before, 1);
+    EXPECT_EQ(platform_.drive_hooks.listing_reads - before, 1);
 }
 
 }  // namespace

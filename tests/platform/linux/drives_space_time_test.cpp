@@ -43,7 +43,8 @@ TEST_F(DrivesSpaceTime, ATestCanGiveTheFourValues) {
     ASSERT_NE(drives, nullptr);
     // 3,000,000 bytes: 5,859 clusters of 512 bytes, 1 sector each, so to speak.
     dos::FreeSpace given{1, 5859, 512, 60000};
-    drives->set_free_space_override(3, given);
+    platform_.drive_hooks.space_given[3] = true;
+    platform_.drive_hooks.space[3] = given;
     dos::FreeSpace space{};
     ASSERT_EQ(dos_free_space(3, &space), 0);
     EXPECT_EQ(space.sectors_per_cluster, 1);
@@ -55,7 +56,7 @@ TEST_F(DrivesSpaceTime, ATestCanGiveTheFourValues) {
     drives->set_current_drive(3);
     ASSERT_EQ(dos_free_space(-1, &space), 0);
     EXPECT_EQ(space.available_clusters, 5859);
-    drives->clear_free_space_override(3);
+    platform_.drive_hooks.space_given[3] = false;
     ASSERT_EQ(dos_free_space(3, &space), 0);
     EXPECT_EQ(space.sectors_per_cluster, 64);
 }

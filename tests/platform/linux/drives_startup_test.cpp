@@ -16,13 +16,16 @@ class DrivesStartup : public ::testing::Test {
   protected:
     std::unique_ptr<dos::HostDrives> start(const std::string& cwd) {
         problem_.clear();
+        hooks_ = dos::DriveTestHooks{};
+        dos::HostDrivesOptions options;
+        options.test = &hooks_;
         std::map<std::string, std::string>* env = &env_;
         return dos::HostDrives::create(
             [env](const char* name) -> const char* {
                 auto found = env->find(name);
                 return found == env->end() ? nullptr : found->second.c_str();
             },
-            cwd.c_str(), &problem_);
+            cwd.c_str(), &problem_, options);
     }
     std::string dir(const std::string& relative) {
         std::string path = platform_.root + "/" + relative;
@@ -38,6 +41,7 @@ class DrivesStartup : public ::testing::Test {
     TestPlatform platform_;
     std::map<std::string, std::string> env_;
     std::string problem_;
+    dos::DriveTestHooks hooks_;
 };
 
 TEST_F(DrivesStartup, TheDeepestRootHoldingTheHostDirectoryIsCurrent) {
@@ -63,7 +67,7 @@ TEST_F(DrivesStartup, WithNoSettingCIsTheHostDirectory) {
     ASSERT_NE(drives, nullptr) << problem_;
     EXPECT_EQ(drives->get_current_drive(), 2);
     EXPECT_EQ(current(drives.get()), "C:\\");
-    EXPECT_EQ(drives->drive_root(2), here);
+    EXPECT_EQ(hooks_.drive_root[2], here);
     EXPECT_FALSE(drives->drive_exists(0));
 
     env_["DOS_DRIVE_A"] = dir("floppy");  // other drives do not change that
@@ -107,7 +111,7 @@ TEST_F(DrivesStartup, DriveLettersAndRelativeSettings) {
     dir("c/d");
     auto drives = start(platform_.root + "/c");
     ASSERT_NE(drives, nullptr) << problem_;
-    EXPECT_EQ(drives->drive_root(3), platform_.root + "/c/d");
+    EXPECT_EQ(hooks_.drive_root[3], platform_.root + "/c/d");
     // The current drive follows only mapped drives.
     drives->set_current_drive(3);
     EXPECT_EQ(drives->get_current_drive(), 3);

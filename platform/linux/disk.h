@@ -1,0 +1,90 @@
+// One disk of a drive, as the drive layer needs it: a tree of directories
+// and files below root(). Paths are texts below the root joined with '/'
+// ("<root>/QV/LIBRARY"), names as the disk spells them. Every call returns 0
+// (or a count / position) or a negative DOS error code; DISK_GONE when the
+// entry named is not there (any more), so that the caller can read its
+// listing again. A read-only disk refuses the changes with ERR_ACCESS_DENIED.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/api/dos_api.h"
+#include "platform/core/dos_names.h"
+
+namespace dos {
+
+constexpr int DISK_GONE = -1000;
+
+// DISK_GONE as the programs see it.
+inline int dos_error(int result) { return result == DISK_GONE ? ERR_FILE_NOT_FOUND : result; }
+
+// What a directory search reports of an entry.
+struct EntryStatus {
+    bool directory = false;
+    bool read_only = false;
+    uint64_t size = 0;
+    int64_t write_seconds = 0;  // last write, seconds since 1970
+};
+
+// A visible entry of a directory: a DOS name in the disk's letter case,
+// a file or a directory.
+struct DirectoryEntry {
+    char name[NAME_SIZE];
+    bool directory;
+};
+
+struct DirectoryRead {
+    std::vector<DirectoryEntry> entries;  // in the disk's order
+    FileTime stamp{};                     // the directory's change mark when read
+};
+
+// A directory held open while a search walks it: the status of its
+// entries without walking the path again.
+class OpenDirectory {
+  public:
+    virtual ~OpenDirectory() = default;
+    virtual int status(EntryStatus* out) = 0;  // of the directory itself
+    virtual int entry_status(const char* name, EntryStatus* out) = 0;
+};
+
+// An open file.
+class DiskFile {
+  public:
+    virtual ~DiskFile() = default;
+    // One transfer: the bytes moved (0 at the end), or an error.
+    virtual long read_some(void* buffer, unsigned long count) = 0;
+    virtual long write_some(const void* buffer, unsigned long count) = 0;
+    virtual long seek(long offset, int origin) = 0;  // SeekOrigin; the new position
+    virtual int sync() = 0;
+    virtual int get_time(FileTime* time) = 0;
+    virtual int set_time(const FileTime& time) = 0;
+    virtual int close() = 0;  // the file is closed whatever the result
+};
+
+class Disk {
+  public:
+    virtual ~Disk() = default;
+    virtual const std::string& root() const = 0;
+
+    // The visible entries of a directory. keep, if given, gets the
+    // directory held open (or null when that is not possible).
+    virtual int read_directory(const std::string& directory, DirectoryRead* out,
+                               std::unique_ptr<OpenDirectory>* keep) = 0;
+    virtual int directory_stamp(const std::string& directory, FileTime* stamp) = 0;
+    virtual int status(const std::string& path, EntryStatus* out) = 0;
+    // An existing regular file, in an OpenMode.
+    virtual int open_file(const std::string& path, int mode, std::unique_ptr<DiskFile>* out) = 0;
+    virtual int free_space(FreeSpace* space) = 0;
+
+    // Changes.
+    virtual int create_file(const std::string& path, std::unique_ptr<DiskFile>* out) = 0;
+    virtual int remove_file(const std::string& path) = 0;
+    virtual int rename(const std::string& from, const std::string& to) = 0;
+    virtual int make_dir(const std::string& path) = 0;
+    virtual void sync_directory(const std::string& directory) = 0;
+};
+
+}  // namespace dos

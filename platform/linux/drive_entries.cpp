@@ -1,0 +1,165 @@
+#include "platform/linux/drive_entries.h"
+
+#include <cstring>
+
+#include "platform/core/dos_paths.h"
+
+namespace dos {
+
+namespace {
+
+// A new entry of the name as the layer writes it: in upper case.
+Entry new_entry(const char* upper, bool directory) {
+    Entry entry;
+    std::memcpy(entry.dos_name, upper, sizeof entry.dos_name);
+    std::memcpy(entry.host_name, upper, sizeof entry.host_name);
+    entry.directory = directory;
+    return entry;
+}
+
+}  // namespace
+
+int DriveEntries::leaf_of(const char* path, int invalid_error, Resolved* where) {
+    int result = paths_.resolve(path, true, where);
+    if (result < 0) return result;
+    if (where->leaf.empty()) return ERR_ACCESS_DENIED;  // a directory
+    if (!where->leaf_valid) return invalid_error;
+    return 0;
+}
+
+bool DriveEntries::try_other_disk(int drive, const char* upper) {
+    const Drive& d = drives_.drive(drive);
+    for (size_t k = 0; k < d.disks.size(); ++k) {
+        if (static_cast<int>(k) == d.disk) continue;
+        Entry entry;
+        if (listings_.lookup({drive, d.disks[k].get(), d.disks[k]->root()}, upper, &entry)) {
+            drives_.insert(drive, static_cast<int>(k));
+            return true;
+        }
+    }
+    return false;
+}
+
+int DriveEntries::find_for_open(Resolved& where, int mode, Entry* entry) {
+    if (paths_.find_leaf(where, entry)) return 0;
+    // A drive with a changer puts in the first other disk that has the
+    // file, for a file opened for reading in the root.
+    if (mode != OPEN_READ || !where.directories.empty() ||
+        !try_other_disk(where.place.drive, where.leaf_upper))
+        return ERR_FILE_NOT_FOUND;
+    where.place = paths_.place(where.place.drive, {});
+    return paths_.find_leaf(where, entry) ? 0 : ERR_FILE_NOT_FOUND;
+}
+
+int DriveEntries::open(const char* path, int mode) {
+    if (mode != OPEN_READ && mode != OPEN_WRITE && mode != OPEN_READ_WRITE)
+        return ERR_INVALID_FUNCTION;
+    Resolved where;
+    Entry entry;
+    int result = leaf_of(path, ERR_FILE_NOT_FOUND, &where);
+    if (result == 0) result = find_for_open(where, mode, &entry);
+    if (result < 0) return result;
+    if (entry.directory) return ERR_ACCESS_DENIED;
+    Disk& disk = *where.place.disk;
+    std::unique_ptr<DiskFile> file;
+    result = disk.open_file(join(where.place.directory, entry.host_name), mode, &file);
+    if (result == DISK_GONE) {
+        // Gone or renamed outside the layer: read the directory again.
+        listings_.read(where.place, nullptr);
+        if (!paths_.find_leaf(where, &entry) || entry.directory) return ERR_FILE_NOT_FOUND;
+        result = disk.open_file(join(where.place.directory, entry.host_name), mode, &file);
+    }
+    if (result < 0) return dos_error(result);
+    return handles_.add(std::move(file));
+}
+
+int DriveEntries::create(const char* path) {
+    Resolved where;
+    int result = leaf_of(path, ERR_PATH_NOT_FOUND, &where);
+    if (result < 0) return result;
+    Entry entry;
+    bool exists = paths_.find_leaf(where, &entry);
+    if (exists && entry.directory) return ERR_ACCESS_DENIED;
+    if (!exists) entry = new_entry(where.leaf_upper, false);
+    bool current = !exists && listings_.current(where.place);
+    std::unique_ptr<DiskFile> file;
+    result = where.place.disk->create_file(join(where.place.directory, entry.host_name), &file);
+    if (result < 0) return dos_error(result);
+    int handle = handles_.add(std::move(file));
+    if (handle >= 0 && !exists) listings_.insert(where.place, entry, current);
+    return handle;
+}
+
+int DriveEntries::remove(const char* path) {
+    Resolved where;
+    Entry entry;
+    int result = leaf_of(path, ERR_FILE_NOT_FOUND, &where);
+    if (result < 0) return result;
+    if (!paths_.find_leaf(where, &entry)) return ERR_FILE_NOT_FOUND;
+    if (entry.directory) return ERR_ACCESS_DENIED;
+    bool current = listings_.current(where.place);
+    result = where.place.disk->remove_file(join(where.place.directory, entry.host_name));
+    if (result == DISK_GONE) listings_.read(where.place, nullptr);
+    if (result < 0) return dos_error(result);
+    listings_.erase(where.place, where.leaf_upper, current);
+    return 0;
+}
+
+int DriveEntries::rename(const char* from, const char* to) {
+    Resolved source, target;
+    Entry moving, existing;
+    int result = leaf_of(from, ERR_FILE_NOT_FOUND, &source);
+    if (result < 0) return result;
+    if (!paths_.find_leaf(source, &moving)) return ERR_FILE_NOT_FOUND;
+    result = leaf_of(to, ERR_ACCESS_DENIED, &target);
+    if (result < 0) return result;
+    if (target.place.drive != source.place.drive || target.place.disk != source.place.disk)
+        return ERR_ACCESS_DENIED;  // not the same device
+    bool exists = paths_.find_leaf(target, &existing);
+    std::string to_name = exists ? existing.host_name : target.leaf_upper;
+    std::string from_host = join(source.place.directory, moving.host_name);
+    std::string to_host = join(target.place.directory, to_name);
+    if (exists && from_host == to_host) return 0;
+    if (exists && (existing.directory || moving.directory)) return ERR_ACCESS_DENIED;
+    return move_entry(source, target, moving, to_name);
+}
+
+int DriveEntries::move_entry(const Resolved& source, const Resolved& target, const Entry& moving,
+                             const std::string& to_name) {
+    bool source_current = listings_.current(source.place);
+    bool target_current = listings_.current(target.place);
+    Disk& disk = *source.place.disk;
+    int result = disk.rename(join(source.place.directory, moving.host_name),
+                             join(target.place.directory, to_name));
+    if (result == DISK_GONE) listings_.drop();
+    if (result < 0) return dos_error(result);
+    if (verify_) {
+        disk.sync_directory(target.place.directory);
+        if (target.place.directory != source.place.directory)
+            disk.sync_directory(source.place.directory);
+    }
+    if (moving.directory) {
+        listings_.drop();  // every listing below it has a new path
+        return 0;
+    }
+    listings_.erase(source.place, source.leaf_upper, source_current);
+    Entry placed = new_entry(target.leaf_upper, false);
+    std::memcpy(placed.host_name, to_name.c_str(), to_name.size() + 1);
+    listings_.insert(target.place, placed, target_current && source_current);
+    return 0;
+}
+
+int DriveEntries::make_dir(const char* path) {
+    Resolved where;
+    int result = leaf_of(path, ERR_PATH_NOT_FOUND, &where);
+    if (result < 0) return result;
+    Entry entry;
+    if (paths_.find_leaf(where, &entry)) return ERR_ACCESS_DENIED;
+    bool current = listings_.current(where.place);
+    result = where.place.disk->make_dir(join(where.place.directory, where.leaf_upper));
+    if (result < 0) return dos_error(result);
+    listings_.insert(where.place, new_entry(where.leaf_upper, true), current);
+    return 0;
+}
+
+}  // namespace dos

@@ -1,0 +1,44 @@
+// The services on one entry of a directory: opening (a drive with a
+// changer puts in the disk that has the file), creating, removing,
+// renaming and making directories, each keeping the listings true.
+#pragma once
+
+#include <string>
+
+#include "platform/linux/drive_map.h"
+#include "platform/linux/handle_table.h"
+#include "platform/linux/listing_cache.h"
+#include "platform/linux/path_resolver.h"
+
+namespace dos {
+
+class DriveEntries {
+  public:
+    // verify: whether changes of directories go to stable storage at once.
+    DriveEntries(DriveMap& drives, ListingCache& listings, PathResolver& paths,
+                 HandleTable& handles, const bool& verify)
+        : drives_(drives), listings_(listings), paths_(paths), handles_(handles), verify_(verify) {}
+
+    int open(const char* path, int mode);
+    int create(const char* path);
+    int remove(const char* path);
+    int rename(const char* from, const char* to);
+    int make_dir(const char* path);
+
+  private:
+    // A path that names an entry; invalid_error when its last name is no DOS name.
+    int leaf_of(const char* path, int invalid_error, Resolved* where);
+    // The entry to open, from another disk of a changer drive if need be.
+    int find_for_open(Resolved& where, int mode, Entry* entry);
+    bool try_other_disk(int drive, const char* upper);
+    int move_entry(const Resolved& source, const Resolved& target, const Entry& moving,
+                   const std::string& to_name);
+
+    DriveMap& drives_;
+    ListingCache& listings_;
+    PathResolver& paths_;
+    HandleTable& handles_;
+    const bool& verify_;
+};
+
+}  // namespace dos

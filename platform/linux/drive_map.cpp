@@ -1,0 +1,173 @@
+#include "platform/linux/drive_map.h"
+
+#include "platform/core/dos_names.h"
+#include "platform/core/dos_paths.h"
+#include "platform/linux/host_directory_disk.h"
+
+namespace dos {
+
+namespace {
+
+using Roots = std::vector<std::vector<std::string>>;
+
+// The roots in drive order, each with its drive and disk.
+struct RootList {
+    std::vector<std::string> roots;
+    std::vector<int> drives;
+    std::vector<int> disks;
+    void add(const std::string& root, int drive, int disk) {
+        roots.push_back(root);
+        drives.push_back(drive);
+        disks.push_back(disk);
+    }
+};
+
+std::vector<std::string> split_list(const std::string& list, const std::string& base) {
+    std::vector<std::string> roots;
+    size_t at = 0;
+    while (at <= list.size()) {
+        size_t end = list.find(':', at);
+        if (end == std::string::npos) end = list.size();
+        if (end > at) roots.push_back(canonical(absolute(list.substr(at, end - at), base)));
+        at = end + 1;
+    }
+    return roots;
+}
+
+// Every name a DOS name; else the first that is not in *bad.
+bool dos_names(const std::vector<std::string>& names, std::string* bad) {
+    for (const std::string& name : names) {
+        if (name_valid(name.c_str(), name.size())) continue;
+        if (bad != nullptr) *bad = name;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void DriveMap::read_environment(const std::function<const char*(const char*)>& get_env,
+                                Roots* roots) const {
+    roots->assign(DRIVE_COUNT, {});
+    for (int d = 0; d < DRIVE_COUNT; ++d) {
+        char name[] = "DOS_DRIVE_X";
+        name[10] = static_cast<char>('A' + d);
+        const char* value = get_env(name);
+        if (value == nullptr || value[0] == '\0') {
+            name[10] = static_cast<char>('a' + d);
+            value = get_env(name);
+        }
+        if (value != nullptr) (*roots)[static_cast<size_t>(d)] = split_list(value, host_cwd_);
+    }
+}
+
+bool DriveMap::choose_start(Roots* roots, std::string* problem) {
+    RootList all;
+    for (int d = 0; d < DRIVE_COUNT; ++d)
+        for (size_t k = 0; k < (*roots)[static_cast<size_t>(d)].size(); ++k)
+            all.add((*roots)[static_cast<size_t>(d)][k], d, static_cast<int>(k));
+    std::string rest;
+    int best = deepest_root(all.roots, host_cwd_, &rest);
+    if (best < 0) {
+        if (!(*roots)[2].empty()) {
+            *problem = "The current directory " + host_cwd_ +
+                       " is on no mapped drive, and DOS_DRIVE_C maps C: elsewhere.";
+            return false;
+        }
+        (*roots)[2].push_back(host_cwd_);
+        current_drive_ = 2;
+        return true;
+    }
+    std::vector<std::string> names = split_host(rest);
+    std::string bad;
+    if (!dos_names(names, &bad)) {
+        *problem = "The current directory " + host_cwd_ + " has a name that is no DOS name: " + bad;
+        return false;
+    }
+    if (!path_fits(names)) {
+        *problem = "The current directory " + host_cwd_ + " is too deep for a DOS path.";
+        return false;
+    }
+    current_drive_ = all.drives[static_cast<size_t>(best)];
+    drives_[current_drive_].disk = all.disks[static_cast<size_t>(best)];
+    drives_[current_drive_].current = names;
+    return true;
+}
+
+void DriveMap::make_disks(const Roots& roots) {
+    std::shared_ptr<const HostDiskContext> context = make_host_disk_context(roots);
+    for (int d = 0; d < DRIVE_COUNT; ++d)
+        for (const std::string& root : roots[static_cast<size_t>(d)])
+            drives_[d].disks.push_back(make_host_directory_disk(root, d, context));
+}
+
+bool DriveMap::start(const std::function<const char*(const char*)>& get_env, const char* host_cwd,
+                     DriveTestHooks* test, std::string* problem) {
+    std::string ignored;
+    if (problem == nullptr) problem = &ignored;
+    test_ = test;
+    if (host_cwd == nullptr || host_cwd[0] != '/') {
+        *problem = "The current directory cannot be read.";
+        return false;
+    }
+    host_cwd_ = canonical(normalize(host_cwd));
+    Roots roots;
+    read_environment(get_env, &roots);
+    if (!choose_start(&roots, problem)) return false;
+    make_disks(roots);
+    for (int d = 0; d < DRIVE_COUNT; ++d) report(d);
+    return true;
+}
+
+void DriveMap::insert(int drive, int k) {
+    drives_[drive].disk = k;
+    drives_[drive].current.clear();
+    report(drive);
+}
+
+void DriveMap::report(int drive) {
+    if (test_ == nullptr) return;
+    bool on = drives_[drive].mapped();
+    test_->current_disk[drive] = on ? drives_[drive].disk : -1;
+    test_->drive_root[drive] = on ? drives_[drive].inserted().root() : "";
+}
+
+int DriveMap::parse_drive(const char** path) const {
+    const char* p = *path;
+    if (p[0] != '\0' && p[1] == ':') {
+        char letter = upper_char(p[0]);
+        if (letter < 'A' || letter > 'Z') return ERR_INVALID_DRIVE;
+        int drive = letter - 'A';
+        if (!drives_[drive].mapped()) return ERR_INVALID_DRIVE;
+        *path = p + 2;
+        return drive;
+    }
+    return current_drive_;
+}
+
+std::string DriveMap::host_of(int drive, const std::vector<std::string>& names) const {
+    std::string host = drives_[drive].inserted().root();
+    for (const std::string& name : names) host = join(host, name);
+    return host;
+}
+
+int DriveMap::host_to_dos(const char* host_path, std::string* text) const {
+    RootList inserted;
+    for (int d = 0; d < DRIVE_COUNT; ++d)
+        if (drives_[d].mapped()) inserted.add(drives_[d].inserted().root(), d, drives_[d].disk);
+    std::string candidates[2];
+    candidates[0] = absolute(host_path, host_cwd_);
+    candidates[1] = canonical(candidates[0]);
+    for (const std::string& path : candidates) {
+        std::string rest;
+        int best = deepest_root(inserted.roots, path, &rest);
+        if (best < 0) continue;
+        std::vector<std::string> names = split_host(rest);
+        if (!dos_names(names, nullptr)) continue;
+        *text = dos_path_text(inserted.drives[static_cast<size_t>(best)], names);
+        return 0;
+    }
+    return ERR_PATH_NOT_FOUND;
+}
+
+}  // namespace dos

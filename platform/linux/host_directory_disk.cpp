@@ -1,0 +1,314 @@
+#include "platform/linux/host_directory_disk.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/core/dos_paths.h"
+#include "platform/linux/host_errors.h"
+#include "platform/linux/host_file.h"
+
+namespace dos {
+
+class HostDiskContext {
+  public:
+    explicit HostDiskContext(const std::vector<std::vector<std::string>>& roots);
+
+    // Whether a directory entry is the root of a drive other than drive;
+    // inode from the directory entry, for a quick no.
+    bool foreign_root(int drive, int dir_fd, const std::string& path, const char* name,
+                      ino_t inode) const;
+    bool foreign_root(int drive, const std::string& path, const struct stat& st) const;
+    bool not_writable(const struct stat& st) const;
+
+  private:
+    bool other_root(int drive, const struct stat& st) const;
+    bool other_root_path(int drive, const std::string& path) const;
+
+    struct RootId {
+        dev_t device;
+        ino_t inode;
+        int drive;
+    };
+    std::unordered_map<std::string, int> root_paths_;  // root -> its drive
+    std::vector<RootId> root_ids_;
+    std::unordered_set<ino_t> root_inodes_;
+    uid_t euid_ = 0;
+    gid_t egid_ = 0;
+    std::vector<gid_t> groups_;
+};
+
+HostDiskContext::HostDiskContext(const std::vector<std::vector<std::string>>& roots) {
+    euid_ = geteuid();
+    egid_ = getegid();
+    int group_count = getgroups(0, nullptr);
+    if (group_count > 0) {
+        groups_.resize(static_cast<size_t>(group_count));
+        if (getgroups(group_count, groups_.data()) < 0) groups_.clear();
+    }
+    for (size_t d = 0; d < roots.size(); ++d) {
+        for (const std::string& root : roots[d]) {
+            root_paths_.emplace(root, static_cast<int>(d));
+            struct stat st;
+            if (::stat(root.c_str(), &st) == 0) {
+                root_ids_.push_back({st.st_dev, st.st_ino, static_cast<int>(d)});
+                root_inodes_.insert(st.st_ino);
+            }
+        }
+    }
+}
+
+bool HostDiskContext::not_writable(const struct stat& st) const {
+    // From the mode bits that apply to the process, as the DOS read-only
+    // bit is a property of the entry (the superuser: any write bit).
+    if (euid_ == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (st.st_uid == euid_) return (st.st_mode & S_IWUSR) == 0;
+    if (st.st_gid == egid_ || std::find(groups_.begin(), groups_.end(), st.st_gid) != groups_.end())
+        return (st.st_mode & S_IWGRP) == 0;
+    return (st.st_mode & S_IWOTH) == 0;
+}
+
+bool HostDiskContext::other_root(int drive, const struct stat& st) const {
+    for (const RootId& id : root_ids_)
+        if (id.device == st.st_dev && id.inode == st.st_ino && id.drive != drive) return true;
+    return false;
+}
+
+bool HostDiskContext::other_root_path(int drive, const std::string& path) const {
+    auto found = root_paths_.find(path);
+    return found != root_paths_.end() && found->second != drive;
+}
+
+bool HostDiskContext::foreign_root(int drive, int dir_fd, const std::string& path, const char* name,
+                                   ino_t inode) const {
+    if (other_root_path(drive, path)) return true;
+    if (root_inodes_.count(inode) == 0) return false;
+    struct stat st;
+    if (::fstatat(dir_fd, name, &st, 0) != 0) return false;
+    return other_root(drive, st);
+}
+
+bool HostDiskContext::foreign_root(int drive, const std::string& path,
+                                   const struct stat& st) const {
+    return other_root_path(drive, path) || other_root(drive, st);
+}
+
+std::shared_ptr<const HostDiskContext> make_host_disk_context(
+    const std::vector<std::vector<std::string>>& roots) {
+    return std::make_shared<const HostDiskContext>(roots);
+}
+
+std::string canonical(const std::string& path) {
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
+    return path;
+}
+
+namespace {
+
+constexpr uint32_t CLUSTER_BYTES = 512u * 64u;
+constexpr uint64_t MAX_CLUSTERS = 65535;
+
+FileTime stamp_of(const struct stat& st) {
+    return {static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int32_t>(st.st_mtim.tv_nsec)};
+}
+
+void fill_status(const HostDiskContext& context, const struct stat& st, EntryStatus* out) {
+    out->directory = S_ISDIR(st.st_mode);
+    out->read_only = context.not_writable(st);
+    out->size = out->directory ? 0 : static_cast<uint64_t>(st.st_size);
+    out->write_seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+}
+
+class HostOpenDirectory : public OpenDirectory {
+  public:
+    HostOpenDirectory(int fd, std::shared_ptr<const HostDiskContext> context)
+        : fd_(fd), context_(std::move(context)) {}
+    ~HostOpenDirectory() override { ::close(fd_); }
+    HostOpenDirectory(const HostOpenDirectory&) = delete;
+    HostOpenDirectory& operator=(const HostOpenDirectory&) = delete;
+
+    int status(EntryStatus* out) override {
+        struct stat st;
+        if (::fstat(fd_, &st) != 0) return ERR_FILE_NOT_FOUND;
+        fill_status(*context_, st, out);
+        return 0;
+    }
+    int entry_status(const char* name, EntryStatus* out) override {
+        struct stat st;
+        if (::fstatat(fd_, name, &st, 0) != 0) return ERR_FILE_NOT_FOUND;
+        fill_status(*context_, st, out);
+        return 0;
+    }
+
+  private:
+    int fd_;
+    std::shared_ptr<const HostDiskContext> context_;
+};
+
+class HostDirectoryDisk : public Disk {
+  public:
+    HostDirectoryDisk(const std::string& root, int drive,
+                      std::shared_ptr<const HostDiskContext> context)
+        : root_(root), drive_(drive), context_(std::move(context)) {}
+
+    const std::string& root() const override { return root_; }
+    int read_directory(const std::string& directory, DirectoryRead* out,
+                       std::unique_ptr<OpenDirectory>* keep) override;
+    int directory_stamp(const std::string& directory, FileTime* stamp) override;
+    int status(const std::string& path, EntryStatus* out) override;
+    int open_file(const std::string& path, int mode, std::unique_ptr<DiskFile>* out) override;
+    int free_space(FreeSpace* space) override;
+    int create_file(const std::string& path, std::unique_ptr<DiskFile>* out) override;
+    int remove_file(const std::string& path) override;
+    int rename(const std::string& from, const std::string& to) override;
+    int make_dir(const std::string& path) override;
+    void sync_directory(const std::string& directory) override;
+
+  private:
+    // Whether a directory entry is visible, and whether it is a directory.
+    bool visible(int fd, const std::string& directory, const dirent& entry, bool* is_dir) const;
+
+    std::string root_;
+    int drive_;
+    std::shared_ptr<const HostDiskContext> context_;
+};
+
+bool HostDirectoryDisk::visible(int fd, const std::string& directory, const dirent& entry,
+                                bool* is_dir) const {
+    const char* name = entry.d_name;
+    if (!name_valid(name, std::strlen(name))) return false;
+    *is_dir = false;
+    if (entry.d_type == DT_REG) return true;
+    if (entry.d_type == DT_DIR) {
+        *is_dir = true;
+        return !context_->foreign_root(drive_, fd, join(directory, name), name, entry.d_ino);
+    }
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    if (::fstatat(fd, name, &st, 0) != 0) return false;
+    if (S_ISDIR(st.st_mode)) {
+        *is_dir = true;
+        return !context_->foreign_root(drive_, join(directory, name), st);
+    }
+    return S_ISREG(st.st_mode);
+}
+
+int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRead* out,
+                                      std::unique_ptr<OpenDirectory>* keep) {
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return gone_or_error_of(errno, ERR_PATH_NOT_FOUND);
+    int fd = ::dirfd(dir);
+    struct stat dir_stat;
+    if (::fstat(fd, &dir_stat) != 0) {
+        ::closedir(dir);
+        return ERR_PATH_NOT_FOUND;
+    }
+    out->stamp = stamp_of(dir_stat);
+    out->entries.clear();
+    while (struct dirent* entry = ::readdir(dir)) {
+        DirectoryEntry item;
+        if (!visible(fd, directory, *entry, &item.directory)) continue;
+        std::memcpy(item.name, entry->d_name, std::strlen(entry->d_name) + 1);
+        out->entries.push_back(item);
+    }
+    if (keep != nullptr) {
+        int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        keep->reset(kept >= 0 ? new HostOpenDirectory(kept, context_) : nullptr);
+    }
+    ::closedir(dir);
+    return 0;
+}
+
+int HostDirectoryDisk::directory_stamp(const std::string& directory, FileTime* stamp) {
+    struct stat st;
+    if (::stat(directory.c_str(), &st) != 0) return gone_or_error_of(errno, ERR_PATH_NOT_FOUND);
+    *stamp = stamp_of(st);
+    return 0;
+}
+
+int HostDirectoryDisk::status(const std::string& path, EntryStatus* out) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return gone_or_error_of(errno, ERR_FILE_NOT_FOUND);
+    fill_status(*context_, st, out);
+    return 0;
+}
+
+// The file of fd if it is a regular one; else closes fd.
+int take_regular(int fd, std::unique_ptr<DiskFile>* out) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return ERR_ACCESS_DENIED;
+    }
+    *out = make_host_file(fd);
+    return 0;
+}
+
+int HostDirectoryDisk::open_file(const std::string& path, int mode,
+                                 std::unique_ptr<DiskFile>* out) {
+    int flags = mode == OPEN_READ ? O_RDONLY : mode == OPEN_WRITE ? O_WRONLY : O_RDWR;
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (fd < 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
+    return take_regular(fd, out);
+}
+
+int HostDirectoryDisk::create_file(const std::string& path, std::unique_ptr<DiskFile>* out) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) return error_of(errno, ERR_ACCESS_DENIED);
+    return take_regular(fd, out);
+}
+
+int HostDirectoryDisk::free_space(FreeSpace* space) {
+    struct statvfs fs;
+    if (::statvfs(root_.c_str(), &fs) != 0) return ERR_INVALID_DRIVE;
+    uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
+    uint64_t available = static_cast<uint64_t>(fs.f_bavail) * unit / CLUSTER_BYTES;
+    uint64_t total = static_cast<uint64_t>(fs.f_blocks) * unit / CLUSTER_BYTES;
+    space->sectors_per_cluster = 64;
+    space->bytes_per_sector = 512;
+    space->available_clusters = static_cast<uint16_t>(std::min(available, MAX_CLUSTERS));
+    space->total_clusters = static_cast<uint16_t>(std::min(total, MAX_CLUSTERS));
+    return 0;
+}
+
+int HostDirectoryDisk::remove_file(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
+    return 0;
+}
+
+int HostDirectoryDisk::rename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
+    return 0;
+}
+
+int HostDirectoryDisk::make_dir(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0) return error_of(errno, ERR_ACCESS_DENIED);
+    return 0;
+}
+
+void HostDirectoryDisk::sync_directory(const std::string& directory) {
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::unique_ptr<Disk> make_host_directory_disk(const std::string& root, int drive,
+                                               std::shared_ptr<const HostDiskContext> context) {
+    return std::make_unique<HostDirectoryDisk>(root, drive, std::move(context));
+}
+
+}  // namespace dos

@@ -1,0 +1,99 @@
+#include "platform/linux/host_file.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/linux/host_errors.h"
+
+namespace dos {
+
+namespace {
+
+class HostFile : public DiskFile {
+  public:
+    explicit HostFile(int fd) : fd_(fd) {}
+    ~HostFile() override {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    HostFile(const HostFile&) = delete;
+    HostFile& operator=(const HostFile&) = delete;
+
+    long read_some(void* buffer, unsigned long count) override {
+        for (;;) {
+            ssize_t got = ::read(fd_, buffer, count);
+            if (got >= 0) return static_cast<long>(got);
+            if (errno != EINTR) return error_of(errno, ERR_READ_FAULT);
+        }
+    }
+
+    long write_some(const void* buffer, unsigned long count) override {
+        for (;;) {
+            ssize_t put = ::write(fd_, buffer, count);
+            if (put >= 0) return static_cast<long>(put);
+            if (errno != EINTR) return error_of(errno, ERR_WRITE_FAULT);
+        }
+    }
+
+    long seek(long offset, int origin) override;
+
+    int sync() override {
+        if (::fsync(fd_) != 0) return error_of(errno, ERR_WRITE_FAULT);
+        return 0;
+    }
+
+    int get_time(FileTime* time) override {
+        struct stat st;
+        if (::fstat(fd_, &st) != 0) return error_of(errno, ERR_ACCESS_DENIED);
+        time->seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+        time->nanoseconds = static_cast<int32_t>(st.st_mtim.tv_nsec);
+        return 0;
+    }
+
+    int set_time(const FileTime& time) override {
+        timespec times[2];
+        times[0].tv_sec = 0;
+        times[0].tv_nsec = UTIME_OMIT;
+        times[1].tv_sec = static_cast<time_t>(time.seconds);
+        times[1].tv_nsec = time.nanoseconds;
+        if (::futimens(fd_, times) != 0) return error_of(errno, ERR_ACCESS_DENIED);
+        return 0;
+    }
+
+    int close() override {
+        int fd = fd_;
+        fd_ = -1;
+        if (::close(fd) != 0 && errno != EINTR) return error_of(errno, ERR_WRITE_FAULT);
+        return 0;
+    }
+
+  private:
+    int fd_;
+};
+
+long HostFile::seek(long offset, int origin) {
+    int whence;
+    switch (origin) {
+        case SEEK_FROM_START:
+            whence = SEEK_SET;
+            break;
+        case SEEK_FROM_CURRENT:
+            whence = SEEK_CUR;
+            break;
+        case SEEK_FROM_END:
+            whence = SEEK_END;
+            break;
+        default:
+            return ERR_INVALID_FUNCTION;
+    }
+    off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
+    if (position < 0) return ERR_INVALID_FUNCTION;
+    return static_cast<long>(position);
+}
+
+}  // namespace
+
+std::unique_ptr<DiskFile> make_host_file(int fd) { return std::make_unique<HostFile>(fd); }
+
+}  // namespace dos

@@ -1,0 +1,180 @@
+#include "platform/linux/listing_cache.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace dos {
+
+namespace {
+
+constexpr size_t MAX_CACHED_ENTRIES = 200000;
+
+bool same_time(const FileTime& a, const FileTime& b) {
+    return a.seconds == b.seconds && a.nanoseconds == b.nanoseconds;
+}
+
+bool later(const FileTime& a, const FileTime& b) {
+    return a.seconds > b.seconds || (a.seconds == b.seconds && a.nanoseconds > b.nanoseconds);
+}
+
+FileTime coarse_now() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return {static_cast<int64_t>(now.tv_sec), static_cast<int32_t>(now.tv_nsec)};
+}
+
+std::string key_of(const Place& at) {
+    std::string key(1, static_cast<char>('A' + at.drive));
+    key += at.directory;
+    return key;
+}
+
+bool entry_less(const Entry& a, const char* name) { return compare_names(a.dos_name, name) < 0; }
+
+std::vector<Entry>::iterator position(std::vector<Entry>& entries, const char* upper) {
+    return std::lower_bound(entries.begin(), entries.end(), upper, entry_less);
+}
+
+// Sorted by name; of names differing only in case, the first in byte order
+// of the host names stays.
+void sort_entries(std::vector<Entry>* entries) {
+    std::sort(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) {
+        int by_name = compare_names(a.dos_name, b.dos_name);
+        return by_name != 0 ? by_name < 0 : std::strcmp(a.host_name, b.host_name) < 0;
+    });
+    auto last = std::unique(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) {
+        return compare_names(a.dos_name, b.dos_name) == 0;
+    });
+    entries->erase(last, entries->end());
+    if (entries->capacity() > entries->size() + entries->size() / 4 + 16) entries->shrink_to_fit();
+}
+
+}  // namespace
+
+const Entry* find_entry(const Listing& listing, const char* upper) {
+    auto at = std::lower_bound(listing.entries.begin(), listing.entries.end(), upper, entry_less);
+    if (at == listing.entries.end() || compare_names(at->dos_name, upper) != 0) return nullptr;
+    return &*at;
+}
+
+std::shared_ptr<const Listing> ListingCache::read(const Place& at,
+                                                  std::unique_ptr<OpenDirectory>* keep) {
+    FileTime before = coarse_now();
+    DirectoryRead found;
+    if (at.disk->read_directory(at.directory, &found, keep) < 0) return nullptr;
+    if (test_ != nullptr) ++test_->listing_reads;
+    // The listing before the read is not needed any more (a search still
+    // walking it keeps its own reference).
+    forget(at);
+    auto listing = std::make_shared<Listing>();
+    listing->stamp = found.stamp;
+    listing->settled = later(before, found.stamp);
+    listing->read_at = before;
+    listing->entries.reserve(found.entries.size());
+    for (const DirectoryEntry& entry : found.entries) {
+        Entry item;
+        upper_name(entry.name, std::strlen(entry.name), item.dos_name, sizeof item.dos_name);
+        std::memcpy(item.host_name, entry.name, std::strlen(entry.name) + 1);
+        item.directory = entry.directory;
+        listing->entries.push_back(item);
+    }
+    sort_entries(&listing->entries);
+    if (cached_entries_ + listing->entries.size() > MAX_CACHED_ENTRIES) drop();
+    cache_[key_of(at)] = listing;
+    cached_entries_ += listing->entries.size();
+    return listing;
+}
+
+std::shared_ptr<const Listing> ListingCache::listing(const Place& at) {
+    auto found = cache_.find(key_of(at));
+    if (found != cache_.end()) return found->second;
+    return read(at, nullptr);
+}
+
+bool ListingCache::stale(const Place& at, const Listing& listing) {
+    // One read in the same clock tick as a change may have missed it: read
+    // again once the clock has moved on.
+    if (!listing.settled) return later(coarse_now(), listing.read_at);
+    FileTime stamp;
+    return at.disk->directory_stamp(at.directory, &stamp) != 0 || !same_time(stamp, listing.stamp);
+}
+
+bool ListingCache::lookup(const Place& at, const char* upper, Entry* out) {
+    std::shared_ptr<const Listing> current = listing(at);
+    if (!current) return false;
+    const Entry* entry = find_entry(*current, upper);
+    if (entry == nullptr) {
+        // A miss is checked against the disk: the directory may have changed
+        // outside the layer since it was read.
+        if (!stale(at, *current)) return false;
+        current = read(at, nullptr);
+        if (!current) return false;
+        entry = find_entry(*current, upper);
+        if (entry == nullptr) return false;
+    }
+    *out = *entry;
+    return true;
+}
+
+std::shared_ptr<Listing> ListingCache::writable(const Place& at) {
+    auto found = cache_.find(key_of(at));
+    if (found == cache_.end()) return nullptr;
+    // A search still walks the old one: it keeps its copy.
+    if (found->second.use_count() > 1) found->second = std::make_shared<Listing>(*found->second);
+    return found->second;
+}
+
+bool ListingCache::current(const Place& at) {
+    auto found = cache_.find(key_of(at));
+    if (found == cache_.end() || !found->second->settled) return false;
+    FileTime stamp;
+    return at.disk->directory_stamp(at.directory, &stamp) == 0 &&
+           same_time(stamp, found->second->stamp);
+}
+
+void ListingCache::forget(const Place& at) {
+    auto found = cache_.find(key_of(at));
+    if (found == cache_.end()) return;
+    cached_entries_ -= found->second->entries.size();
+    cache_.erase(found);
+}
+
+void ListingCache::restamp(const Place& at, Listing* listing) {
+    FileTime stamp;
+    if (at.disk->directory_stamp(at.directory, &stamp) == 0) listing->stamp = stamp;
+}
+
+void ListingCache::insert(const Place& at, const Entry& entry, bool current) {
+    if (!current) return forget(at);
+    std::shared_ptr<Listing> target = writable(at);
+    if (!target) return;
+    auto where = position(target->entries, entry.dos_name);
+    if (where != target->entries.end() && compare_names(where->dos_name, entry.dos_name) == 0) {
+        *where = entry;
+    } else {
+        target->entries.insert(where, entry);
+        ++cached_entries_;
+    }
+    restamp(at, target.get());
+}
+
+void ListingCache::erase(const Place& at, const char* upper, bool current) {
+    if (!current) return forget(at);
+    std::shared_ptr<Listing> target = writable(at);
+    if (!target) return;
+    auto where = position(target->entries, upper);
+    if (where != target->entries.end() && compare_names(where->dos_name, upper) == 0) {
+        target->entries.erase(where);
+        --cached_entries_;
+    }
+    restamp(at, target.get());
+}
+
+void ListingCache::drop() {
+    cache_.clear();
+    cached_entries_ = 0;
+}
+
+}  // namespace dos

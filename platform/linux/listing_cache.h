@@ -1,0 +1,71 @@
+// The cached listings of directories: the visible entries of each, sorted
+// by upper-case DOS name. Kept true by the changes made through the layer
+// and, for the others, by the directory's change mark: a name not found is
+// looked for again once the directory shows a change.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/dos_names.h"
+#include "platform/linux/disk.h"
+#include "platform/linux/host_drives_options.h"
+
+namespace dos {
+
+// A directory of the disk in a drive. Listings are kept per drive: what a
+// drive hides depends on the drive.
+struct Place {
+    int drive = 0;
+    Disk* disk = nullptr;
+    std::string directory;  // the disk's path of it
+};
+
+// A visible entry. A visible name is a DOS name in some letter case, so it
+// fits the same 13 bytes.
+struct Entry {
+    char dos_name[NAME_SIZE];
+    char host_name[NAME_SIZE];
+    bool directory;
+};
+
+struct Listing {
+    std::vector<Entry> entries;
+    FileTime stamp{};      // the directory's change mark when read
+    bool settled = false;  // a later change shows as a new change mark
+    FileTime read_at{};    // the coarse clock when it was read
+};
+
+// The entry named upper (an upper-case name) in the listing, or null.
+const Entry* find_entry(const Listing& listing, const char* upper);
+
+class ListingCache {
+  public:
+    explicit ListingCache(DriveTestHooks* test) : test_(test) {}
+
+    // Reads the directory from its disk (null when it cannot be read).
+    std::shared_ptr<const Listing> read(const Place& at, std::unique_ptr<OpenDirectory>* keep);
+    std::shared_ptr<const Listing> listing(const Place& at);
+    bool lookup(const Place& at, const char* upper, Entry* out);
+    // Whether the cached listing is known to be true (asked before a change
+    // through the layer); after the change it is updated, or else forgotten.
+    bool current(const Place& at);
+    void insert(const Place& at, const Entry& entry, bool current);
+    void erase(const Place& at, const char* upper, bool current);
+    void forget(const Place& at);
+    void drop();
+
+  private:
+    std::shared_ptr<Listing> writable(const Place& at);
+    void restamp(const Place& at, Listing* listing);
+    bool stale(const Place& at, const Listing& listing);
+
+    DriveTestHooks* test_;
+    std::unordered_map<std::string, std::shared_ptr<Listing>> cache_;
+    size_t cached_entries_ = 0;
+};
+
+}  // namespace dos
