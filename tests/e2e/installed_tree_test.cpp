@@ -115,11 +115,16 @@ TEST_F(InstalledTree, HoldsTheProgramsManPagesAndDocsOnlyAndRunsFromThere) {
     EXPECT_EQ(files_under(prefix), INSTALLED_FILES);
     EXPECT_EQ(read_file((prefix / "share/doc/quorvel-tools/copyright").string()),
               read_file(source_dir() + "/LICENSE"));
-    std::string page = read_file((prefix / "share/man/man1/quorvel-install.1").string());
-    for (const char* section :
-         {"NAME", "SYNOPSIS", "DESCRIPTION", "DRIVES", "KEYS", "EXIT STATUS", "FILES", "EXAMPLES"})
-        EXPECT_NE(page.find(std::string("\n.SH ") + section + "\n"), std::string::npos) << section;
-    EXPECT_NE(page.find(std::string("quorvel-tools ") + PROJECT_VERSION_TEXT), std::string::npos);
+    for (std::string name : {"dravelin", "quorvel-install"}) {
+        std::string page = read_file((prefix / "share/man/man1" / (name + ".1")).string());
+        for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "DRIVES", "KEYS",
+                                    "EXIT STATUS", "FILES", "EXAMPLES"})
+            EXPECT_NE(page.find(std::string("\n.SH ") + section + "\n"), std::string::npos)
+                << name << ": " << section;
+        EXPECT_NE(page.find(std::string("quorvel-tools ") + PROJECT_VERSION_TEXT),
+                  std::string::npos)
+            << name;
+    }
     expect_versions((prefix / "bin").string());
     install_and_list_sample((prefix / "bin").string());
 }
