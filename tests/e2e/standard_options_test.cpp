@@ -68,6 +68,14 @@ TEST_P(StandardOptions, HelpNamesTheVariablesAndEndsWithTheMappingInForce) {
     bool lister = std::string(GetParam().name) == "dravelin";
     EXPECT_EQ(result.out.find("DBDIR") != std::string::npos, lister) << result.out;
     EXPECT_EQ(result.out.find("COMSPEC") != std::string::npos, !lister) << result.out;
+    // It fits an 80-column terminal.
+    size_t start = 0;
+    while (start < result.out.size()) {
+        size_t end = result.out.find('\n', start);
+        if (end == std::string::npos) end = result.out.size();
+        EXPECT_LT(end - start, 80u) << result.out.substr(start, end - start);
+        start = end + 1;
+    }
     const std::string mapping =
         "Drive mapping in force (DOS_DRIVE_<letter> as set):\n"
         "  A:  changer with 2 disks\n"
