@@ -56,7 +56,7 @@ bool is_edition_word(const char* word) {
 }
 
 void show_banner() {
-    con_printf("DRAVELIN.EXE (v1.0 03-30-93)  Copyright (C) 2026 the DRAVELIN port authors.\n");
+    con_printf("DRAVELIN.EXE (v1.0 03-30-93)  Copyright (C) 2026 the Quorvel tools authors.\n");
     con_printf("Lists the names stored in the catalog files. All rights reserved.\n");
     con_printf("Type DRAVELIN ? for options/info.\n");
 }
@@ -115,6 +115,6 @@ int lister_main(int argc, char** argv) {
 
     con_clear_screen();
     con_printf("\n\n\n\nThe file you just saw is DRAVELIN.TXT and is still in this directory.\n");
-    con_printf("DRAVELIN for Linux, Copyright (C) 2026 the DRAVELIN port authors.\n");
+    con_printf("DRAVELIN for Linux, Copyright (C) 2026 the Quorvel tools authors.\n");
     return 0;
 }

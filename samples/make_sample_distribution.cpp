@@ -2,16 +2,28 @@
 // product kind, each as disk1/, disk2/, ... and mouse/ under the output
 // folder, and prints the drive setting that installs it.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tests/support/sample_distribution.h"
 
+namespace {
+
+const char USAGE[] =
+    "usage: make_sample_distribution OUTPUT_DIR [NAME]\n"
+    "NAME: design, all-frame, all-euro, all-both, qv-frame, qv-euro,\n"
+    "      qv-both (default: every one, each in OUTPUT_DIR/NAME)\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr,
-                     "usage: make_sample_distribution OUTPUT_DIR [NAME]\n"
-                     "NAME: design, all-frame, all-euro, all-both, qv-frame, qv-euro,\n"
-                     "      qv-both (default: every one, each in OUTPUT_DIR/NAME)\n");
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    // An output folder named like an option is a mistaken call.
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
+        std::fputs(USAGE, stderr);
         return 2;
     }
     std::string output = argv[1];

@@ -5,9 +5,20 @@
 
 #include "tests/support/sample_rundir.h"
 
+namespace {
+
+const char USAGE[] = "usage: make_sample_rundir <dir> [detail|design|both]\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: make_sample_rundir <dir> [detail|design|both]\n");
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(USAGE, stdout);
+        return 0;
+    }
+    // A folder named like an option is a mistaken call.
+    if (argc < 2 || argc > 3 || argv[1][0] == '-') {
+        std::fputs(USAGE, stderr);
         return 2;
     }
     sample::Edition edition = sample::Edition::Both;

@@ -13,7 +13,7 @@
 
 namespace {
 
-const char COPYRIGHT_LINE[] = "Copyright (C) 2026 the Quorvel for Linux developers";
+const char COPYRIGHT_LINE[] = "Copyright (C) 2026 the Quorvel tools authors";
 const char VERSION_LINE[] = "Version 1.0 for Linux";
 
 struct EditionName {
