@@ -153,6 +153,55 @@ int build_index(Viewer* viewer) {
     return 0;
 }
 
+// The title, the two bars and the stand-by text, before the file is read.
+void draw_frame(const char* title, const char* standby) {
+    goto_row_col(TITLE_ROW, 1);
+    con_puts(title);
+    con_set_attribute(bar_attr);
+    goto_row_col(TOP_BAR_ROW, 1);
+    put_repeated(VIEW_COLUMNS, ' ');
+    goto_row_col(FIRST_TEXT_ROW, 1);
+    con_puts(standby);
+    goto_row_col(BOTTOM_BAR_ROW, 1);
+    put_repeated(VIEW_COLUMNS, ' ');
+    con_set_attribute(normal_attr);
+    con_flush();
+}
+
+// Opens the text and the index file. 0, -1 (the text) or -3 (the index).
+int open_files(Viewer* viewer, const char* path) {
+    viewer->text = dos_fopen(path, "rb");
+    if (viewer->text == nullptr) return -1;
+    viewer->index = dos_fopen(INDEX_FILE_NAME, "wb+");
+    if (viewer->index == nullptr) {
+        dos_fclose(viewer->text);
+        return -3;
+    }
+    dos_fseek(viewer->index, 0, dos::SEEK_FROM_START);
+    return 0;
+}
+
+// Reads keys and acts on them until Esc, Ctrl+B or the right button.
+void key_loop(Viewer* viewer) {
+    for (;;) {
+        con_flush();
+        int16_t code = get_key();
+        if (code == KEY_ESC || code == RIGHT_BUTTON_OR_CTRL_B) return;
+        viewer->repeat_count = 1;
+        if (code == KEY_PGDN) {
+            viewer->repeat_count = PAGE_STEPS;
+            code = KEY_DOWN;
+        } else if (code == KEY_PGUP) {
+            viewer->repeat_count = PAGE_STEPS;
+            code = KEY_UP;
+        }
+        while (viewer->repeat_count > 0) {
+            run_action(viewer, code);
+            --viewer->repeat_count;
+        }
+    }
+}
+
 }  // namespace
 
 int16_t view_text_file(const char* title, const char* path) {
@@ -170,32 +219,13 @@ int16_t view_text_file(const char* title, const char* path) {
     Viewer viewer{};
     viewer.scrollable = 1;
     viewer.column_offset = 0;
+    draw_frame(title, standby);
 
-    goto_row_col(TITLE_ROW, 1);
-    con_puts(title);
-    con_set_attribute(bar_attr);
-    goto_row_col(TOP_BAR_ROW, 1);
-    put_repeated(VIEW_COLUMNS, ' ');
-    goto_row_col(FIRST_TEXT_ROW, 1);
-    con_puts(standby);
-    goto_row_col(BOTTOM_BAR_ROW, 1);
-    put_repeated(VIEW_COLUMNS, ' ');
-    con_set_attribute(normal_attr);
-    con_flush();
-
-    viewer.text = dos_fopen(path, "rb");
-    if (viewer.text == nullptr) {
+    int opened = open_files(&viewer, path);
+    if (opened != 0) {
         checked_free(message, "$standby");
-        return -1;
+        return static_cast<int16_t>(opened);
     }
-    viewer.index = dos_fopen(INDEX_FILE_NAME, "wb+");
-    if (viewer.index == nullptr) {
-        dos_fclose(viewer.text);
-        checked_free(message, "$standby");
-        return -3;
-    }
-    dos_fseek(viewer.index, 0, dos::SEEK_FROM_START);
-
     if (build_index(&viewer) != 0) {
         release_slots(&viewer);
         dos_fclose(viewer.index);
@@ -210,24 +240,7 @@ int16_t view_text_file(const char* title, const char* path) {
     goto_row_col(HINT_ROW, 1);
     con_puts(hint);
     motion_axes = AXIS_VERTICAL | AXIS_HORIZONTAL;
-
-    for (;;) {
-        con_flush();
-        int16_t code = get_key();
-        if (code == KEY_ESC || code == RIGHT_BUTTON_OR_CTRL_B) break;
-        viewer.repeat_count = 1;
-        if (code == KEY_PGDN) {
-            viewer.repeat_count = PAGE_STEPS;
-            code = KEY_DOWN;
-        } else if (code == KEY_PGUP) {
-            viewer.repeat_count = PAGE_STEPS;
-            code = KEY_UP;
-        }
-        while (viewer.repeat_count > 0) {
-            run_action(&viewer, code);
-            --viewer.repeat_count;
-        }
-    }
+    key_loop(&viewer);
 
     dos_fclose(viewer.index);
     dos_fclose(viewer.text);
