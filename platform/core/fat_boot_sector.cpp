@@ -15,8 +15,9 @@ bool power_of_two(uint32_t value, uint32_t low, uint32_t high) {
     return value >= low && value <= high && (value & (value - 1)) == 0;
 }
 
-// The fixed marks of a boot sector: the jump, the sizes that must be powers
-// of two, the FAT count and the media byte.
+// The fixed marks of a FAT12/FAT16 boot sector: the jump, the sizes that
+// must be powers of two, the FAT count, the media byte, a root region and a
+// FAT size.
 bool signature_valid(const uint8_t* s, Geometry& g) {
     bool jump = (s[0] == 0xEB && s[2] == 0x90) || s[0] == 0xE9;
     g.bytes_per_sector = word_at(s + 11);
@@ -29,7 +30,9 @@ bool signature_valid(const uint8_t* s, Geometry& g) {
     uint32_t total16 = word_at(s + 19);
     g.total_sectors = total16 != 0 ? total16 : long_at(s + 32);
     bool media = g.media == 0xF0 || g.media >= 0xF8;
-    return jump && power_of_two(g.bytes_per_sector, 512, MAX_SECTOR) &&
+    // No root region or no 16-bit FAT size: a FAT32 boot sector, not a disk here.
+    bool fat16_fields = g.root_entries != 0 && g.fat_sectors != 0;
+    return jump && fat16_fields && power_of_two(g.bytes_per_sector, 512, MAX_SECTOR) &&
            power_of_two(g.sectors_per_cluster, 1, 128) && (g.fat_count == 1 || g.fat_count == 2) &&
            media;
 }
@@ -37,9 +40,7 @@ bool signature_valid(const uint8_t* s, Geometry& g) {
 // The regions in order, each inside the disk and the disk inside the image;
 // the cluster count and the FAT type.
 int layout(Geometry& g, uint64_t image_size) {
-    if (g.reserved_sectors == 0 || g.root_entries == 0 || g.fat_sectors == 0 ||
-        g.total_sectors == 0)
-        return BAD_GEOMETRY;
+    if (g.reserved_sectors == 0 || g.total_sectors == 0) return BAD_GEOMETRY;
     uint64_t bps = g.bytes_per_sector;
     if (image_size != 0 && uint64_t{g.total_sectors} * bps > image_size) return BAD_GEOMETRY;
     uint64_t root_sectors = (uint64_t{g.root_entries} * 32 + bps - 1) / bps;

@@ -32,17 +32,22 @@ long read_file(Volume& volume, const Entry& file, uint32_t offset, void* buffer,
     uint64_t from = offset < file.size ? offset : file.size;
     uint64_t left = file.size - from;
     uint64_t to = from + (count < left ? count : left);
-    // The whole chain the size needs is walked, so a damaged file fails on
-    // every read, not only on the one that reaches the damage.
+    // The whole chain is walked on every read, so a damaged file fails on
+    // every read, not only on the one that reaches the damage. A chain longer
+    // than the size is no damage as long as it ends.
     ChainWalk walk;
     int result = chain_start(walk, volume, file.first_cluster);
-    while (result == OK) {
-        result = copy_part(volume, walk, from, to, static_cast<uint8_t*>(buffer));
-        if (result != OK || walk.index + 1 == needed) break;
-        int step = chain_next(walk);
-        if (step <= 0) result = step == 0 ? BAD_CHAIN : step;  // 0: shorter than the size
-    }
     if (result != OK) return result;
+    for (;;) {
+        if (walk.index < needed) {
+            result = copy_part(volume, walk, from, to, static_cast<uint8_t*>(buffer));
+            if (result != OK) return result;
+        }
+        int step = chain_next(walk);
+        if (step < 0) return step;
+        if (step == 0) break;
+    }
+    if (walk.index + 1 < needed) return BAD_CHAIN;  // shorter than the size
     return static_cast<long>(to - from);
 }
 

@@ -130,18 +130,26 @@ inline std::vector<std::string> names(const std::vector<fat::Entry>& entries) {
     return out;
 }
 
-// The whole file by path, or the negative result of the first failing call
-// in *result.
+// The whole file by path, read in pieces; *result gets the total, or the
+// negative result of the first failing call (with "" returned).
 inline std::string read_all(fat::Volume& volume, const char* path, long* result) {
     fat::Entry entry;
     int found = fat::find_entry(volume, path, entry);
     *result = found;
     if (found != fat::OK) return "";
-    std::string text(entry.size, '\0');
-    long got = fat::read_file(volume, entry, 0, text.data(), text.size());
-    *result = got;
-    if (got < 0) return "";
-    text.resize(static_cast<size_t>(got));
+    std::string text;
+    std::vector<char> piece(65536);
+    for (;;) {
+        long got = fat::read_file(volume, entry, static_cast<uint32_t>(text.size()), piece.data(),
+                                  piece.size());
+        if (got < 0) {
+            *result = got;
+            return "";
+        }
+        if (got == 0) break;
+        text.append(piece.data(), static_cast<size_t>(got));
+    }
+    *result = static_cast<long>(text.size());
     return text;
 }
 
