@@ -42,7 +42,8 @@ bool signature_valid(const uint8_t* s, Geometry& g) {
 int layout(Geometry& g, uint64_t image_size) {
     if (g.reserved_sectors == 0 || g.total_sectors == 0) return BAD_GEOMETRY;
     uint64_t bps = g.bytes_per_sector;
-    if (image_size != 0 && uint64_t{g.total_sectors} * bps > image_size) return BAD_GEOMETRY;
+    if (image_size != SIZE_UNKNOWN && uint64_t{g.total_sectors} * bps > image_size)
+        return BAD_GEOMETRY;
     uint64_t root_sectors = (uint64_t{g.root_entries} * 32 + bps - 1) / bps;
     uint64_t data_sector =
         g.reserved_sectors + uint64_t{g.fat_count} * g.fat_sectors + root_sectors;
@@ -85,7 +86,7 @@ int open_volume(Volume& volume, const Source& source) {
     volume.geometry = Geometry{};
     volume.fat_sector_number = -1;
     if (source.read == nullptr) return IO_ERROR;
-    if (source.size != 0 && source.size < 512) return NOT_FAT;
+    if (source.size != SIZE_UNKNOWN && source.size < 512) return NOT_FAT;
     uint8_t sector[512];
     int result = read_exact(volume, 0, sector, sizeof sector);
     if (result != OK) return result;

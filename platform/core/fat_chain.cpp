@@ -7,7 +7,8 @@ namespace fat {
 
 int read_exact(Volume& volume, uint64_t offset, void* buffer, unsigned long count) {
     const Source& source = volume.source;
-    if (source.size != 0 && (offset > source.size || count > source.size - offset)) return IO_ERROR;
+    if (source.size != SIZE_UNKNOWN && (offset > source.size || count > source.size - offset))
+        return IO_ERROR;
     long got = source.read(source.context, offset, buffer, count);
     return got == static_cast<long>(count) ? OK : IO_ERROR;
 }

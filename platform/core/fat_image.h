@@ -54,10 +54,13 @@ constexpr uint32_t MAX_CLUSTERS = 65536;
 // at the end of the image, or -1 on failure.
 using ReadFn = long (*)(void* context, uint64_t offset, void* buffer, unsigned long count);
 
+// The image size of a source that cannot tell it (a device).
+constexpr uint64_t SIZE_UNKNOWN = ~uint64_t{0};
+
 struct Source {
     ReadFn read = nullptr;
     void* context = nullptr;
-    uint64_t size = 0;  // the image size in bytes; 0 when not known (a device)
+    uint64_t size = SIZE_UNKNOWN;  // the image size in bytes
 };
 
 // The boot sector's layout of the disk, in bytes where it says so.
@@ -102,7 +105,8 @@ struct Entry {
 };
 
 // Checks a first sector (length bytes) for a FAT12/FAT16 boot sector and
-// works out the layout. image_size 0 skips the check against the image.
+// works out the layout. image_size SIZE_UNKNOWN skips the check against the
+// image.
 // OK, NOT_FAT or BAD_GEOMETRY.
 int parse_boot_sector(const uint8_t* sector, size_t length, uint64_t image_size, Geometry& out);
 

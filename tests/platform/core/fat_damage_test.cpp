@@ -48,7 +48,7 @@ int open_checked(CheckedImage& image, bool size_known = true) {
     fat::Source source;
     source.read = checked_read;
     source.context = &image;
-    source.size = size_known ? image.bytes.size() : 0;
+    source.size = size_known ? image.bytes.size() : fat::SIZE_UNKNOWN;
     return fat::open_volume(image.volume, source);
 }
 
@@ -212,6 +212,9 @@ TEST(FatBootSector, ThirtyTwoBitTotalAndFat32AndShortImages) {
 
     CheckedImage zero{Bytes(1474560, 0)};
     EXPECT_EQ(open_checked(zero), fat::NOT_FAT);
+    CheckedImage none{Bytes()};
+    EXPECT_EQ(open_checked(none), fat::NOT_FAT);
+    EXPECT_FALSE(none.outside);
     CheckedImage tiny{Bytes(100, 0xEB)};
     EXPECT_EQ(open_checked(tiny), fat::NOT_FAT);
     EXPECT_FALSE(tiny.outside);
