@@ -12,16 +12,21 @@
 #include <vector>
 
 #include "platform/core/fat_image.h"
-#include "tests/platform/core/fat_tools.h"
+#include "tests/platform/core/fat_test_images.h"
 
 namespace {
 
+using fat_test::add_root_file;
+using fat_test::blank_floppy;
+using fat_test::get_fat;
 using fat_test::list;
 using fat_test::names;
 using fat_test::pattern_bytes;
+using fat_test::put_word;
 using fat_test::read_all;
+using fat_test::set_fat;
 
-using Bytes = std::vector<uint8_t>;
+using fat_test::Bytes;
 
 // A memory source that records any read reaching past the image.
 struct CheckedImage {
@@ -50,83 +55,6 @@ int open_checked(CheckedImage& image, bool size_known = true) {
     source.context = &image;
     source.size = size_known ? image.bytes.size() : fat::SIZE_UNKNOWN;
     return fat::open_volume(image.volume, source);
-}
-
-void put_word(Bytes& b, size_t at, uint32_t value) {
-    b[at] = static_cast<uint8_t>(value);
-    b[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
-// A blank 1.44 MB FAT12 floppy as mkfs would lay it out.
-Bytes blank_floppy() {
-    Bytes b(1474560, 0);
-    const uint8_t jump[] = {0xEB, 0x3C, 0x90};
-    std::memcpy(b.data(), jump, 3);
-    std::memcpy(b.data() + 3, "MSWIN4.1", 8);
-    put_word(b, 11, 512);
-    b[13] = 1;
-    put_word(b, 14, 1);
-    b[16] = 2;
-    put_word(b, 17, 224);
-    put_word(b, 19, 2880);
-    b[21] = 0xF0;
-    put_word(b, 22, 9);
-    put_word(b, 24, 18);
-    put_word(b, 26, 2);
-    b[38] = 0x29;
-    put_word(b, 39, 0xBEEF);
-    put_word(b, 41, 0xCAFE);
-    std::memcpy(b.data() + 43, "NO NAME    FAT12   ", 19);
-    b[510] = 0x55;
-    b[511] = 0xAA;
-    const uint8_t media[] = {0xF0, 0xFF, 0xFF};
-    std::memcpy(b.data() + 512, media, 3);
-    std::memcpy(b.data() + 512 + 9 * 512, media, 3);
-    return b;
-}
-
-// The FAT's value for a cluster, and setting it in every FAT.
-uint32_t get_fat(const Bytes& b, const fat::Geometry& g, uint32_t cluster) {
-    size_t at = static_cast<size_t>(g.fat_offset);
-    if (g.fat_bits == 16)
-        return static_cast<uint32_t>(b[at + cluster * 2] | b[at + cluster * 2 + 1] << 8);
-    size_t p = at + cluster * 3 / 2;
-    uint32_t pair = static_cast<uint32_t>(b[p] | b[p + 1] << 8);
-    return (cluster & 1) ? pair >> 4 : pair & 0xFFF;
-}
-
-void set_fat(Bytes& b, const fat::Geometry& g, uint32_t cluster, uint32_t value) {
-    for (uint32_t copy = 0; copy < g.fat_count; ++copy) {
-        size_t at = static_cast<size_t>(g.fat_offset) + copy * g.fat_sectors * g.bytes_per_sector;
-        if (g.fat_bits == 16) {
-            put_word(b, at + cluster * 2, value);
-            continue;
-        }
-        size_t p = at + cluster * 3 / 2;
-        uint32_t pair = static_cast<uint32_t>(b[p] | b[p + 1] << 8);
-        pair = (cluster & 1) ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | (value & 0xFFF);
-        put_word(b, p, pair);
-    }
-}
-
-// Writes a file into the root of a blank image: entry at slot, clusters in
-// order, contents.
-void add_root_file(Bytes& b, const fat::Geometry& g, uint32_t slot, const char* name11,
-                   const std::vector<uint32_t>& clusters, const std::string& data) {
-    size_t at = static_cast<size_t>(g.root_offset) + slot * 32;
-    std::memcpy(b.data() + at, name11, 11);
-    b[at + 11] = fat::ATTR_ARCHIVE;
-    put_word(b, at + 26, clusters[0]);
-    put_word(b, at + 28, static_cast<uint32_t>(data.size()));
-    put_word(b, at + 30, static_cast<uint32_t>(data.size() >> 16));
-    for (size_t i = 0; i < clusters.size(); ++i) {
-        uint32_t next = i + 1 < clusters.size() ? clusters[i + 1] : 0xFFF;
-        set_fat(b, g, clusters[i], next);
-        size_t offset = i * g.cluster_bytes;
-        size_t length = std::min<size_t>(g.cluster_bytes, data.size() - offset);
-        std::memcpy(b.data() + g.data_offset + (clusters[i] - 2) * g.cluster_bytes,
-                    data.data() + offset, length);
-    }
 }
 
 TEST(FatBootSector, BlankFloppyOpensEmpty) {

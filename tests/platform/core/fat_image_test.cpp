@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/core/fat_tools.h"
+#include "tests/platform/core/fat_test_images.h"
 
 namespace {
 
+using fat_test::Bytes;
 using fat_test::list;
 using fat_test::names;
 using fat_test::OpenImage;
@@ -20,6 +21,67 @@ using fat_test::read_all;
 using fat_test::ToolImage;
 
 using Names = std::vector<std::string>;
+
+struct RawEntry {
+    const char* name11;
+    uint8_t attributes;
+    const char* shown;  // nullptr: not listed
+};
+
+// Entries written by hand into a blank floppy's root, in this order.
+TEST(FatImage, WhichEntriesAreShownAndHowNamesRead) {
+    const RawEntry entries[] = {
+        {"README  TXT", fat::ATTR_ARCHIVE, "README.TXT"},
+        {"NOEXT      ", 0, "NOEXT"},
+        {"A       B  ", 0, "A.B"},
+        {"\x05"
+         "BC     DAT",
+         0,
+         "\xE5"
+         "BC.DAT"},                      // 0x05 stands for a first byte 0xE5
+        {"\xE5OLD    TXT", 0, nullptr},  // deleted
+        {"DISK LABEL ", fat::ATTR_VOLUME_LABEL, nullptr},
+        {"Bl\0o\0n\0g\0\0\0", fat::ATTR_LONG_NAME, nullptr},
+        {".          ", fat::ATTR_DIRECTORY, nullptr},
+        {"..         ", fat::ATTR_DIRECTORY, nullptr},
+        {"HIDDEN  SYS", fat::ATTR_HIDDEN | fat::ATTR_SYSTEM, "HIDDEN.SYS"},
+        {"lower   txt", 0, "lower.txt"},  // shown as stored
+        {"\0FTER   TXT", 0, nullptr},     // ends the directory
+        {"AFTER   TXT", 0, nullptr},      // past the end
+    };
+    Bytes bytes = fat_test::blank_floppy();
+    fat::Geometry g;
+    ASSERT_EQ(fat::parse_boot_sector(bytes.data(), 512, bytes.size(), g), fat::OK);
+    for (uint32_t slot = 0; slot < std::size(entries); ++slot)
+        fat_test::put_root_entry(bytes, g, slot, entries[slot].name11, entries[slot].attributes, 0,
+                                 (slot + 1) * 100);
+    OpenImage image(bytes);
+    ASSERT_EQ(image.opened, fat::OK);
+    std::vector<fat::Entry> listed = list(image.volume, fat::ROOT);
+    Names expected;
+    std::vector<uint32_t> slots;
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        if (entries[i].shown == nullptr) continue;
+        expected.push_back(entries[i].shown);
+        slots.push_back(static_cast<uint32_t>(i));
+    }
+    EXPECT_EQ(names(listed), expected);
+    ASSERT_EQ(listed.size(), slots.size());
+    for (size_t i = 0; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].slot, slots[i]) << listed[i].name;
+        EXPECT_EQ(listed[i].size, (slots[i] + 1) * 100) << listed[i].name;
+        EXPECT_EQ(listed[i].attributes, entries[slots[i]].attributes) << listed[i].name;
+    }
+    char label[12];
+    EXPECT_EQ(fat::volume_label(image.volume, label), 1);
+    EXPECT_STREQ(label, "DISK LABEL");
+    fat::Entry entry;
+    EXPECT_EQ(fat::find_entry(image.volume, "Readme.Txt", entry), fat::OK);
+    EXPECT_EQ(entry.slot, 0u);
+    EXPECT_EQ(fat::find_entry(image.volume, "LOWER.TXT", entry), fat::OK);
+    EXPECT_EQ(fat::find_entry(image.volume, "AFTER.TXT", entry), fat::NOT_FOUND);
+    EXPECT_EQ(fat::find_entry(image.volume, "OLD.TXT", entry), fat::NOT_FOUND);
+}
 
 TEST(FatImage, FloppyIsFat12WithItsSerialAndLabel) {
     SKIP_WITHOUT_FAT_TOOLS();

@@ -1,14 +1,17 @@
-// Disk images for the FAT reader's tests, made with the standard tools
+// Disk images for the FAT reader's tests: made with the standard tools
 // (mkfs.fat from dosfstools; mcopy, mattrib, mmd, mdel, mlabel from mtools)
-// in a temporary folder, and read back into memory.
+// in a temporary folder and read back into memory, or built by hand from a
+// blank floppy for what the tools do not make.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -18,6 +21,8 @@
 #include "platform/core/fat_image.h"
 
 namespace fat_test {
+
+using Bytes = std::vector<uint8_t>;
 
 // Runs a shell command with sbin on the path, mtools' geometry check off
 // and times in UTC; true when it exits with 0.
@@ -151,6 +156,96 @@ inline std::string read_all(fat::Volume& volume, const char* path, long* result)
     }
     *result = static_cast<long>(text.size());
     return text;
+}
+
+// Hand-built images.
+
+inline void put_word(Bytes& b, size_t at, uint32_t value) {
+    b[at] = static_cast<uint8_t>(value);
+    b[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// A blank 1.44 MB FAT12 floppy as mkfs would lay it out.
+inline Bytes blank_floppy() {
+    Bytes b(1474560, 0);
+    const uint8_t jump[] = {0xEB, 0x3C, 0x90};
+    std::memcpy(b.data(), jump, 3);
+    std::memcpy(b.data() + 3, "MSWIN4.1", 8);
+    put_word(b, 11, 512);
+    b[13] = 1;
+    put_word(b, 14, 1);
+    b[16] = 2;
+    put_word(b, 17, 224);
+    put_word(b, 19, 2880);
+    b[21] = 0xF0;
+    put_word(b, 22, 9);
+    put_word(b, 24, 18);
+    put_word(b, 26, 2);
+    b[38] = 0x29;
+    put_word(b, 39, 0xBEEF);
+    put_word(b, 41, 0xCAFE);
+    std::memcpy(b.data() + 43, "NO NAME    FAT12   ", 19);
+    b[510] = 0x55;
+    b[511] = 0xAA;
+    const uint8_t media[] = {0xF0, 0xFF, 0xFF};
+    std::memcpy(b.data() + 512, media, 3);
+    std::memcpy(b.data() + 512 + 9 * 512, media, 3);
+    return b;
+}
+
+// The FAT's value for a cluster, and setting it in every FAT.
+inline uint32_t get_fat(const Bytes& b, const fat::Geometry& g, uint32_t cluster) {
+    size_t at = static_cast<size_t>(g.fat_offset);
+    if (g.fat_bits == 16)
+        return static_cast<uint32_t>(b[at + cluster * 2] | b[at + cluster * 2 + 1] << 8);
+    size_t p = at + cluster * 3 / 2;
+    uint32_t pair = static_cast<uint32_t>(b[p] | b[p + 1] << 8);
+    return (cluster & 1) ? pair >> 4 : pair & 0xFFF;
+}
+
+inline void set_fat(Bytes& b, const fat::Geometry& g, uint32_t cluster, uint32_t value) {
+    for (uint32_t copy = 0; copy < g.fat_count; ++copy) {
+        size_t at = static_cast<size_t>(g.fat_offset) + copy * g.fat_sectors * g.bytes_per_sector;
+        if (g.fat_bits == 16) {
+            put_word(b, at + cluster * 2, value);
+            continue;
+        }
+        size_t p = at + cluster * 3 / 2;
+        uint32_t pair = static_cast<uint32_t>(b[p] | b[p + 1] << 8);
+        pair = (cluster & 1) ? (pair & 0x000F) | (value << 4) : (pair & 0xF000) | (value & 0xFFF);
+        put_word(b, p, pair);
+    }
+}
+
+// A raw root entry at slot (name11: the 11 stored name bytes).
+inline void put_root_entry(Bytes& b, const fat::Geometry& g, uint32_t slot, const char* name11,
+                           uint8_t attributes, uint32_t first_cluster, uint32_t size) {
+    size_t at = static_cast<size_t>(g.root_offset) + slot * 32;
+    std::memcpy(b.data() + at, name11, 11);
+    b[at + 11] = attributes;
+    put_word(b, at + 26, first_cluster);
+    put_word(b, at + 28, size);
+    put_word(b, at + 30, size >> 16);
+}
+
+// Writes a file into the root of a blank image: entry at slot, clusters in
+// order, contents.
+inline void add_root_file(Bytes& b, const fat::Geometry& g, uint32_t slot, const char* name11,
+                          const std::vector<uint32_t>& clusters, const std::string& data) {
+    size_t at = static_cast<size_t>(g.root_offset) + slot * 32;
+    std::memcpy(b.data() + at, name11, 11);
+    b[at + 11] = fat::ATTR_ARCHIVE;
+    put_word(b, at + 26, clusters[0]);
+    put_word(b, at + 28, static_cast<uint32_t>(data.size()));
+    put_word(b, at + 30, static_cast<uint32_t>(data.size() >> 16));
+    for (size_t i = 0; i < clusters.size(); ++i) {
+        uint32_t next = i + 1 < clusters.size() ? clusters[i + 1] : 0xFFF;
+        set_fat(b, g, clusters[i], next);
+        size_t offset = i * g.cluster_bytes;
+        size_t length = std::min<size_t>(g.cluster_bytes, data.size() - offset);
+        std::memcpy(b.data() + g.data_offset + (clusters[i] - 2) * g.cluster_bytes,
+                    data.data() + offset, length);
+    }
 }
 
 // Distinct bytes for each file of the tests (a seeded pattern).
