@@ -85,6 +85,7 @@ int open_volume(Volume& volume, const Source& source) {
     volume.source = source;
     volume.geometry = Geometry{};
     volume.fat_sector_number = -1;
+    volume.shared_known = false;
     if (source.read == nullptr) return IO_ERROR;
     if (source.size != SIZE_UNKNOWN && source.size < 512) return NOT_FAT;
     uint8_t sector[512];
@@ -94,6 +95,7 @@ int open_volume(Volume& volume, const Source& source) {
     result = parse_boot_sector(sector, sizeof sector, source.size, g);
     if (result != OK) return result;
     volume.geometry = g;
+    find_shared_clusters(volume);
     return OK;
 }
 

@@ -30,17 +30,12 @@ int fat_byte(Volume& volume, uint64_t position, uint8_t& out) {
     return OK;
 }
 
-bool is_marked(const Volume& volume, uint32_t cluster) {
-    return (volume.visited[cluster / 8] & (1u << (cluster % 8))) != 0;
-}
-
-void mark(Volume& volume, uint32_t cluster) {
-    volume.visited[cluster / 8] =
-        static_cast<uint8_t>(volume.visited[cluster / 8] | 1u << (cluster % 8));
-}
-
 bool in_range(const Geometry& g, uint32_t cluster) {
     return cluster >= 2 && cluster < g.cluster_count + 2;
+}
+
+bool cross_linked(const Volume& volume, uint32_t cluster) {
+    return volume.shared_known && bit_set(volume.shared, cluster);
 }
 
 }  // namespace
@@ -63,9 +58,9 @@ int chain_start(ChainWalk& walk, Volume& volume, uint32_t first) {
     walk.cluster = first;
     walk.index = 0;
     const Geometry& g = volume.geometry;
-    if (!in_range(g, first)) return BAD_CHAIN;
+    if (!in_range(g, first) || cross_linked(volume, first)) return BAD_CHAIN;
     std::memset(volume.visited, 0, (g.cluster_count + 2 + 7) / 8);
-    mark(volume, first);
+    set_bit(volume.visited, first);
     return OK;
 }
 
@@ -77,8 +72,9 @@ int chain_next(ChainWalk& walk) {
     if (static_cast<uint32_t>(value) >= end_mark) return 0;
     // Free, reserved, bad and numbers past the disk all leave the file system.
     uint32_t next = static_cast<uint32_t>(value);
-    if (!in_range(volume.geometry, next) || is_marked(volume, next)) return BAD_CHAIN;
-    mark(volume, next);
+    if (!in_range(volume.geometry, next) || bit_set(volume.visited, next)) return BAD_CHAIN;
+    if (cross_linked(volume, next)) return BAD_CHAIN;
+    set_bit(volume.visited, next);
     walk.cluster = next;
     ++walk.index;
     return 1;

@@ -29,6 +29,18 @@ int chain_start(ChainWalk& walk, Volume& volume, uint32_t first);
 // BAD_CHAIN / IO_ERROR.
 int chain_next(ChainWalk& walk);
 
+// Bit n of a cluster bitmap.
+inline bool bit_set(const uint8_t* bits, uint32_t n) {
+    return (bits[n / 8] & (1u << (n % 8))) != 0;
+}
+inline void set_bit(uint8_t* bits, uint32_t n) {
+    bits[n / 8] = static_cast<uint8_t>(bits[n / 8] | 1u << (n % 8));
+}
+
+// Fills volume.used and volume.shared from every chain the directories
+// name (each directory walked once, to a bounded depth).
+void find_shared_clusters(Volume& volume);
+
 // The image offset of a cluster's first byte.
 uint64_t cluster_offset(const Geometry& geometry, uint32_t cluster);
 

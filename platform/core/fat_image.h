@@ -84,13 +84,16 @@ struct Geometry {
 };
 
 // An open image: its source, its geometry and the reader's fixed buffers.
-// About 17 KiB; keep it on the heap or in a long-lived object.
+// About 29 KiB; keep it on the heap or in a long-lived object.
 struct Volume {
     Source source;
     Geometry geometry;
     uint8_t fat_sector[MAX_SECTOR];     // one cached sector of the first FAT
     int64_t fat_sector_number = -1;     // which, or -1
     uint8_t visited[MAX_CLUSTERS / 8];  // the clusters one chain walk has met
+    uint8_t used[MAX_CLUSTERS / 8];     // the clusters some chain holds
+    uint8_t shared[MAX_CLUSTERS / 8];   // the clusters two chains hold (cross-linked)
+    bool shared_known = false;          // shared is filled in
 };
 
 // One entry of a directory as DOS shows it.
@@ -110,7 +113,9 @@ struct Entry {
 // OK, NOT_FAT or BAD_GEOMETRY.
 int parse_boot_sector(const uint8_t* sector, size_t length, uint64_t image_size, Geometry& out);
 
-// Reads the boot sector through the source and makes the volume ready.
+// Reads the boot sector through the source and makes the volume ready:
+// it also walks every directory once to find the clusters that two chains
+// share, so that each chain through such a cluster gives BAD_CHAIN.
 // OK, NOT_FAT, BAD_GEOMETRY or IO_ERROR.
 int open_volume(Volume& volume, const Source& source);
 

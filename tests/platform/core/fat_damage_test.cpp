@@ -257,8 +257,18 @@ const DamageCase damage_cases[] = {
      0},
     {"cross-linked into a shorter chain",
      [](Disk& d) { link(d, "\\VICTIM.TXT", 0, chain_at(d, "\\GOOD2.TXT", 0)); },
-     {"\\VICTIM.TXT"},
+     {"\\VICTIM.TXT", "\\GOOD2.TXT"},
      0},
+    {"two files sharing clusters (the first one's chain long enough)",
+     [](Disk& d) { link(d, "\\VICTIM.TXT", 3, chain_at(d, "\\GOOD2.TXT", 0)); },
+     {"\\VICTIM.TXT", "\\GOOD2.TXT"},
+     0},
+    {"subdirectory sharing a file's clusters",
+     [](Disk& d) {
+         put_word(d.image.bytes, d.entry_at["\\SUB"] + 26, chain_at(d, "\\GOOD1.TXT", 0));
+     },
+     {"\\GOOD1.TXT", "\\SUB\\INNER.TXT"},
+     fat::BAD_CHAIN},
     {"cross-linked into another chain and back",
      [](Disk& d) {
          link(d, "\\VICTIM.TXT", 1, chain_at(d, "\\GOOD2.TXT", 0));
