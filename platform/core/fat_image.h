@@ -12,10 +12,13 @@
 //           fat::read_file(*volume, entry, 0, buffer, sizeof buffer);
 //   }
 //
-// Damage in the image (chains that loop or leave the file system, chains
-// shorter than the file, impossible geometry) gives a negative result for
-// the call that meets it; nothing is read outside the image and every walk
-// is bounded by the size of the file system.
+// Damage in the image (chains that loop, leave the file system, share
+// clusters with another chain or are shorter than the file; impossible
+// geometry) gives a negative result for the call that meets it and leaves
+// the rest of the disk readable; nothing is read outside the image and
+// every walk is bounded by the size of the file system. The reader keeps
+// no state between calls but a cache of one FAT sector: after a disk swap
+// (geometry.serial tells disks apart) open the volume again.
 #pragma once
 
 #include <cstddef>
@@ -133,7 +136,9 @@ int find_entry(Volume& volume, const char* path, Entry& out);
 
 // Up to count bytes of a file from offset, never past its size: the number
 // read (0 at or past the end), or BAD_CHAIN, IO_ERROR or NOT_A_FILE. The
-// whole chain the size needs is checked on every read.
+// file's whole chain is walked and checked on every read (a chain longer
+// than the size is no damage if it ends), so a damaged file fails on every
+// read; the cost is one FAT lookup per cluster of the file.
 long read_file(Volume& volume, const Entry& file, uint32_t offset, void* buffer,
                unsigned long count);
 
