@@ -16,9 +16,10 @@
 // clusters with another chain or are shorter than the file; impossible
 // geometry) gives a negative result for the call that meets it and leaves
 // the rest of the disk readable; nothing is read outside the image and
-// every walk is bounded by the size of the file system. The reader keeps
-// no state between calls but a cache of one FAT sector: after a disk swap
-// (geometry.serial tells disks apart) open the volume again.
+// every walk is bounded by the size of the file system. Between calls the
+// volume keeps only what opening found (the layout, the shared clusters)
+// and a cache of one FAT sector: after a disk swap (geometry.serial tells
+// disks apart) open the volume again.
 #pragma once
 
 #include <cstddef>
