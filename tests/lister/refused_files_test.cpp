@@ -6,7 +6,7 @@
 
 #include "platform/clib/dos_stdio.h"
 #include "tests/lister/lister_fixture.h"
-#include "tests/lister/refusing_dos.h"
+#include "tests/support/refusing_dos.h"
 #include "tests/support/tagged_writer.h"
 
 namespace {

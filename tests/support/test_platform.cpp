@@ -1,12 +1,10 @@
 #include "tests/support/test_platform.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -16,29 +14,13 @@
 
 namespace {
 
-void remove_tree(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        ::chmod(path.c_str(), 0700);  // a test may have taken the rights away
-        if (DIR* dir = ::opendir(path.c_str())) {
-            std::vector<std::string> names;
-            while (struct dirent* entry = ::readdir(dir)) {
-                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                    names.emplace_back(entry->d_name);
-            }
-            ::closedir(dir);
-            for (const std::string& name : names) remove_tree(path + "/" + name);
-        }
-        ::rmdir(path.c_str());
-    } else {
-        ::unlink(path.c_str());
-    }
+char upper_letter(char letter) {
+    return static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
 }
 
 std::string env_name(char letter) {
     std::string name = "DOS_DRIVE_X";
-    name[10] = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    name[10] = upper_letter(letter);
     return name;
 }
 
@@ -50,18 +32,19 @@ long long now_ms() {
 
 }  // namespace
 
-TestPlatform::TestPlatform() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/dos_test_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) != nullptr) {
-        char resolved[4096];
-        root = ::realpath(buffer.data(), resolved) ? resolved : buffer.data();
-    }
-    platform.console = &console;
+TestPlatform::TestPlatform(const TestPlatformOptions& options)
+    : root(make_temp_dir("dos_test")), screen_(options.console ? options.console : &console) {
+    platform.console = screen_;
     platform.host = &host;
+    if (options.mouse) attach_mouse();
+    if (options.heap_bytes > 0) {
+        heap = std::make_unique<heap::ArenaHeap>(options.heap_bytes, options.heap_overflow_bytes);
+        platform.heap = heap.get();
+    }
     scope_ = std::make_unique<ScopedPlatform>(&platform);
+    for (char letter : options.drives) map_drive(letter);
+    for (const TestPlatformOptions::Changer& changer : options.changers)
+        map_changer(changer.letter, changer.disks);
     rebuild();
 }
 
@@ -74,19 +57,18 @@ TestPlatform::~TestPlatform() {
     }
     scope_.reset();
     drives_.reset();
-    if (!root.empty()) remove_tree(root);
+    if (!root.empty()) remove_host_tree(root);
 }
 
 std::string TestPlatform::map_drive(char letter) {
-    char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
-    std::string path = root + "/drive_" + std::string(1, upper);
+    std::string path = root + "/drive_" + std::string(1, upper_letter(letter));
     make_host_dir(path);
-    map_drive_to(upper, path);
+    map_drive_to(letter, path);
     return path;
 }
 
 std::vector<std::string> TestPlatform::map_changer(char letter, int disks) {
-    char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
+    char upper = upper_letter(letter);
     std::vector<std::string> paths;
     std::string value;
     for (int k = 1; k <= disks; ++k) {
@@ -101,18 +83,23 @@ std::vector<std::string> TestPlatform::map_changer(char letter, int disks) {
 }
 
 void TestPlatform::map_drive_to(char letter, const std::string& value) {
-    host.set_env(env_name(letter), value);
-    char upper = static_cast<char>(letter >= 'a' && letter <= 'z' ? letter - 32 : letter);
-    if (upper == 'C' || first_mapped_.empty()) {
-        size_t colon = value.find(':');
-        first_mapped_ = colon == std::string::npos ? value : value.substr(0, colon);
-    }
+    char upper = upper_letter(letter);
+    host.set_env(env_name(upper), value);
+    size_t colon = value.find(':');
+    mapped_[upper] = colon == std::string::npos ? value : value.substr(0, colon);
+    if (upper == 'C' || first_mapped_.empty()) first_mapped_ = mapped_[upper];
     rebuild();
 }
 
 void TestPlatform::unmap_drive(char letter) {
     host.unset_env(env_name(letter));
+    mapped_.erase(upper_letter(letter));
     rebuild();
+}
+
+std::string TestPlatform::drive(char letter) const {
+    auto found = mapped_.find(upper_letter(letter));
+    return found == mapped_.end() ? std::string() : found->second;
 }
 
 void TestPlatform::set_host_cwd(const std::string& host_directory) {
@@ -132,54 +119,6 @@ bool TestPlatform::rebuild() {
                                       cwd.c_str(), &problem_);
     platform.dos = drives_.get();
     return drives_ != nullptr;
-}
-
-bool write_file(const std::string& host_path, const std::string& bytes) {
-    size_t slash = host_path.rfind('/');
-    if (slash != std::string::npos && slash > 0) make_host_dir(host_path.substr(0, slash));
-    int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<size_t>(put);
-    }
-    bool ok = ::close(fd) == 0 && done == bytes.size();
-    if (g_platform != nullptr && g_platform->dos != nullptr) g_platform->dos->drop_caches();
-    return ok;
-}
-
-std::string read_file(const std::string& host_path) {
-    std::string bytes;
-    int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-bool host_exists(const std::string& host_path) {
-    struct stat st;
-    return ::lstat(host_path.c_str(), &st) == 0;
-}
-
-bool make_host_dir(const std::string& host_path) {
-    for (size_t at = 1; at <= host_path.size(); ++at) {
-        if (at == host_path.size() || host_path[at] == '/') {
-            std::string part = host_path.substr(0, at);
-            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
-        }
-    }
-    struct stat st;
-    return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 CapturedRun run_program_capture(const std::string& exe, const std::vector<std::string>& args,

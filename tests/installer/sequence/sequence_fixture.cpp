@@ -1,23 +1,16 @@
 #include "tests/installer/sequence/sequence_fixture.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "datafile/tagged_format.h"
-#include "platform/clib/con_io.h"
-#include "tests/support/fake_host.h"
-#include "tests/support/memory_console.h"
 #include "platform/api/platform.h"
+#include "platform/clib/con_io.h"
+#include "tests/support/gtest/platform_test.h"
+#include "tests/support/host_files.h"
 #include "tests/support/tagged_writer.h"
 #include "tests/support/test_platform.h"
-
-namespace fs = std::filesystem;
 
 namespace sequence_test {
 
@@ -30,10 +23,12 @@ SequenceTest::SequenceTest() : impl_(new Impl), state_(new InstallState) {
     drive('C');
     con_set_input_end_exits();
     init_install_state(state_.get());
+    reset_install_globals();
 }
 
 SequenceTest::~SequenceTest() {
     release_buffers();
+    reset_install_globals();
     con_set_input_end_key(27);
 }
 
@@ -47,7 +42,7 @@ void SequenceTest::release_buffers() {
 std::string SequenceTest::drive(char letter) {
     auto found = impl_->drives.find(letter);
     if (found != impl_->drives.end()) {
-        fs::create_directories(found->second);
+        make_host_dir(found->second);
         return found->second;
     }
     std::string dir = impl_->platform.map_drive(letter);
@@ -56,9 +51,9 @@ std::string SequenceTest::drive(char letter) {
 }
 
 std::string SequenceTest::disk(const std::string& name) {
-    fs::path dir = fs::path(impl_->platform.root) / "disks" / name;
-    fs::create_directories(dir);
-    return dir.string();
+    std::string dir = impl_->platform.root + "/disks/" + name;
+    make_host_dir(dir);
+    return dir;
 }
 
 void SequenceTest::changer(char letter, const std::vector<std::string>& disks) {
@@ -72,29 +67,28 @@ void SequenceTest::set_current_drive(char letter) {
     g_platform->dos->set_current_drive(letter - 'A');
 }
 
+void SequenceTest::use_layer(dos::DosApi* layer) {
+    impl_->platform.platform.dos = layer != nullptr ? layer : impl_->platform.drives();
+}
+
+dos::DosApi& SequenceTest::drives() { return *impl_->platform.drives(); }
+
 void SequenceTest::write(const std::string& host_dir, const std::string& path,
                          const std::string& bytes) {
-    fs::path file = fs::path(host_dir) / path;
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << file;
+    put_host_file(host_dir + "/" + path, bytes);
 }
 
 void SequenceTest::make_dir(const std::string& host_dir, const std::string& path) {
-    fs::create_directories(fs::path(host_dir) / path);
+    make_host_dir(host_dir + "/" + path);
 }
 
 bool SequenceTest::exists(const std::string& host_dir, const std::string& path) {
-    return fs::exists(fs::path(host_dir) / path);
+    return host_exists(host_dir + "/" + path);
 }
 
 std::string SequenceTest::read(const std::string& host_dir, const std::string& path) {
-    std::ifstream in(fs::path(host_dir) / path, std::ios::binary);
-    if (!in) return "<missing " + path + ">";
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    if (!host_exists(host_dir + "/" + path)) return "<missing " + path + ">";
+    return read_file(host_dir + "/" + path);
 }
 
 std::string SequenceTest::kind_file(uint16_t kind) {
@@ -133,17 +127,13 @@ void SequenceTest::set_free_space(char letter, uint16_t sectors_per_cluster,
 
 int SequenceTest::run(const std::function<void()>& stage) {
     g_platform->dos->drop_caches();
-    try {
-        stage();
-    } catch (const host::ProgramExit& exit) {
-        return exit.status;
-    }
-    return RETURNED;
+    return exit_status_of(stage);
 }
 
 void SequenceTest::prepare_state(DistributionEdition edition, uint16_t product_kind) {
     release_buffers();
     init_install_state(state_.get());
+    reset_install_globals();
     state_->scan_buffer = static_cast<char*>(std::malloc(SCAN_BUFFER_SIZE));
     copy_buffer = static_cast<char*>(std::malloc(COPY_CHUNK));
     state_->current_drive = 'C';
@@ -155,9 +145,6 @@ void SequenceTest::prepare_state(DistributionEdition edition, uint16_t product_k
     state_->product_kind = product_kind;
     state_->missing_kinds = product_kind;
     state_->free_space = SPACE_REQUIRED;
-    std::snprintf(source_drive, sizeof source_drive, "A:");
-    std::memset(disk_list, 0, sizeof disk_list);
-    disk_count = 0;
     is_design_edition = edition == DIST_DESIGN ? 1 : 0;
     is_qv_edition = edition == DIST_QV ? 1 : 0;
 }
