@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "datafile/tagged_format.h"
 #include "platform/api/platform.h"
@@ -14,13 +13,8 @@
 
 namespace sequence_test {
 
-struct SequenceTest::Impl {
-    TestPlatform platform;
-    std::map<char, std::string> drives;  // mapped drive letters, their host directories
-};
-
-SequenceTest::SequenceTest() : impl_(new Impl), state_(new InstallState) {
-    drive('C');
+SequenceTest::SequenceTest()
+    : PlatformTest(TestPlatformOptions().with_drives("C")), state_(new InstallState) {
     con_set_input_end_exits();
     init_install_state(state_.get());
     reset_install_globals();
@@ -40,18 +34,14 @@ void SequenceTest::release_buffers() {
 }
 
 std::string SequenceTest::drive(char letter) {
-    auto found = impl_->drives.find(letter);
-    if (found != impl_->drives.end()) {
-        make_host_dir(found->second);
-        return found->second;
-    }
-    std::string dir = impl_->platform.map_drive(letter);
-    impl_->drives[letter] = dir;
+    std::string dir = test_platform_.drive(letter);
+    if (dir.empty()) return test_platform_.map_drive(letter);
+    make_host_dir(dir);
     return dir;
 }
 
 std::string SequenceTest::disk(const std::string& name) {
-    std::string dir = impl_->platform.root + "/disks/" + name;
+    std::string dir = test_platform_.root + "/disks/" + name;
     make_host_dir(dir);
     return dir;
 }
@@ -59,8 +49,7 @@ std::string SequenceTest::disk(const std::string& name) {
 void SequenceTest::changer(char letter, const std::vector<std::string>& disks) {
     std::string value;
     for (const std::string& name : disks) value += (value.empty() ? "" : ":") + disk(name);
-    impl_->platform.map_drive_to(letter, value);
-    impl_->drives[letter] = disk(disks.front());
+    test_platform_.map_drive_to(letter, value);
 }
 
 void SequenceTest::set_current_drive(char letter) {
@@ -68,10 +57,10 @@ void SequenceTest::set_current_drive(char letter) {
 }
 
 void SequenceTest::use_layer(dos::DosApi* layer) {
-    impl_->platform.platform.dos = layer != nullptr ? layer : impl_->platform.drives();
+    test_platform_.platform.dos = layer != nullptr ? layer : test_platform_.drives();
 }
 
-dos::DosApi& SequenceTest::drives() { return *impl_->platform.drives(); }
+dos::DosApi& SequenceTest::drives() { return *test_platform_.drives(); }
 
 void SequenceTest::write(const std::string& host_dir, const std::string& path,
                          const std::string& bytes) {
@@ -111,18 +100,18 @@ std::string SequenceTest::disk_list_text(const std::vector<std::string>& lines) 
     return text;
 }
 
-void SequenceTest::keys(const std::string& bytes) { impl_->platform.console.push_keys(bytes); }
-size_t SequenceTest::keys_left() { return impl_->platform.console.keys_left(); }
-std::string SequenceTest::output() { return impl_->platform.console.output(); }
-std::string SequenceTest::errors() { return impl_->platform.console.error_output(); }
-void SequenceTest::clear_output() { impl_->platform.console.clear_output(); }
-void SequenceTest::set_memory(uint64_t bytes) { impl_->platform.host.set_memory(bytes); }
+void SequenceTest::keys(const std::string& bytes) { test_platform_.console.push_keys(bytes); }
+size_t SequenceTest::keys_left() { return test_platform_.console.keys_left(); }
+std::string SequenceTest::output() { return test_platform_.console.output(); }
+std::string SequenceTest::errors() { return test_platform_.console.error_output(); }
+void SequenceTest::clear_output() { test_platform_.console.clear_output(); }
+void SequenceTest::set_memory(uint64_t bytes) { test_platform_.host.set_memory(bytes); }
 
 void SequenceTest::set_free_space(char letter, uint16_t sectors_per_cluster,
                                   uint16_t available_clusters, uint16_t bytes_per_sector) {
     dos::FreeSpace space{sectors_per_cluster, available_clusters, bytes_per_sector,
                          static_cast<uint16_t>(available_clusters + 100)};
-    impl_->platform.drives()->set_free_space_override(letter - 'A', space);
+    test_platform_.drives()->set_free_space_override(letter - 'A', space);
 }
 
 int SequenceTest::run(const std::function<void()>& stage) {
@@ -150,7 +139,7 @@ void SequenceTest::prepare_state(DistributionEdition edition, uint16_t product_k
 }
 
 int SequenceTest::count(const std::string& text) {
-    const std::string& all = impl_->platform.console.output();
+    const std::string& all = test_platform_.console.output();
     int found = 0;
     for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++found;
     return found;

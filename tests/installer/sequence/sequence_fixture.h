@@ -14,11 +14,11 @@
 
 #include "installer/sequence/install_state.h"
 #include "platform/api/dos_api.h"
-#include "tests/support/program_exit.h"
+#include "tests/support/gtest/platform_test.h"
 
 namespace sequence_test {
 
-class SequenceTest : public ::testing::Test {
+class SequenceTest : public PlatformTest {
   protected:
     SequenceTest();
     ~SequenceTest() override;
@@ -77,8 +77,6 @@ class SequenceTest : public ::testing::Test {
     int count(const std::string& text);
 
   private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
     std::unique_ptr<InstallState> state_;
 };
 
