@@ -33,7 +33,9 @@ long long now_ms() {
 }  // namespace
 
 TestPlatform::TestPlatform(const TestPlatformOptions& options)
-    : root(make_temp_dir("dos_test")), screen_(options.console ? options.console : &console) {
+    : root(make_temp_dir("dos_test")),
+      screen_(options.console ? options.console : &console),
+      own_dos_(options.dos) {
     platform.console = screen_;
     platform.host = &host;
     if (options.mouse) attach_mouse();
@@ -49,6 +51,9 @@ TestPlatform::TestPlatform(const TestPlatformOptions& options)
 }
 
 TestPlatform::~TestPlatform() {
+    // Streams left open are closed through the platform's own drive layer:
+    // a layer the test put in front of it may be gone by now.
+    platform.dos = own_dos_ != nullptr ? own_dos_ : drives_.get();
     if (platform.dos != nullptr) {
         Platform* active = g_platform;
         g_platform = &platform;
@@ -111,6 +116,10 @@ bool TestPlatform::rebuild() {
     platform.dos = nullptr;
     drives_.reset();
     problem_.clear();
+    if (own_dos_ != nullptr) {
+        platform.dos = own_dos_;
+        return true;
+    }
     std::string cwd = !host_cwd_.empty()       ? host_cwd_
                       : !first_mapped_.empty() ? first_mapped_
                                                : root;

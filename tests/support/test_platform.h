@@ -45,6 +45,9 @@ struct TestPlatformOptions {
     // A console of the test's own (it must outlive the platform) in place
     // of the platform's memory console.
     con::MemoryConsole* console = nullptr;
+    // A drive layer of the test's own (outliving the platform) in place of
+    // the drive layer over the mapped directories.
+    dos::DosApi* dos = nullptr;
 
     // The options above one by one:
     //   TestPlatformOptions().with_drives("CD").with_heap(64 * 1024)
@@ -69,6 +72,10 @@ struct TestPlatformOptions {
         console = own;
         return *this;
     }
+    TestPlatformOptions& with_dos(dos::DosApi* own) {
+        dos = own;
+        return *this;
+    }
 };
 
 struct TestPlatform {
@@ -91,7 +98,8 @@ struct TestPlatform {
     // The host directory the program starts in. Until set: the root of C:
     // when C: is mapped, else that of the first drive mapped, else root.
     void set_host_cwd(const std::string& host_directory);
-    // Builds the drive layer again from the environment and the host directory.
+    // Builds the drive layer again from the environment and the host
+    // directory (with a layer of the test's own, installs that one again).
     bool rebuild();
     // Puts the scripted mouse driver behind the mouse calls.
     void attach_mouse() { platform.mouse = &mouse; }
@@ -115,6 +123,7 @@ struct TestPlatform {
 
   private:
     con::MemoryConsole* screen_;
+    dos::DosApi* own_dos_;
     std::string host_cwd_;
     std::string first_mapped_;
     std::map<char, std::string> mapped_;

@@ -58,6 +58,15 @@ TEST(TestPlatformOptions, HeapMouseAndConsoleAreInstalledAsAsked) {
     EXPECT_EQ(p.console.output(), "");
 }
 
+TEST(TestPlatformOptions, OwnDriveLayerStaysInPlaceOfTheMappedDrives) {
+    dos::FaultyDos own(nullptr);  // never called
+    TestPlatform p(TestPlatformOptions().with_dos(&own));
+    EXPECT_EQ(g_platform->dos, &own);
+    p.map_drive('C');
+    EXPECT_EQ(g_platform->dos, &own);
+    EXPECT_EQ(p.drives(), nullptr);
+}
+
 TEST(TestPlatformLifetime, HandleGoesBackAndTheDirectoryGoesAway) {
     Platform* before = g_platform;
     std::string root;
