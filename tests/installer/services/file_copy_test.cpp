@@ -131,7 +131,9 @@ TEST_F(FileCopyTest, TheCopyIsAnOrdinaryWritableFile) {
     struct stat info {};
     ASSERT_EQ(stat(target("RO.DAT").c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IWUSR);
-    // ... so that the next installation can replace it.
+    // ... so that the next installation can replace it (the disk's own copy
+    // is made writable again only to put the new bytes on it).
+    ASSERT_EQ(chmod((dist() + "/RO.DAT").c_str(), 0644), 0);
     source("RO.DAT", "new");
     copy_file("A:RO.DAT", "\\DESIGN");
     EXPECT_EQ(read_file(target("RO.DAT")), "new");
