@@ -112,8 +112,8 @@ TEST_F(ScanTest, QualifyingRulesForEachEditionAndKind) {
     };
     for (const QualifyCase& one : cases) {
         SCOPED_TRACE(one.title);
-        std::filesystem::remove_all(c());
-        std::filesystem::create_directories(c());
+        remove_host_tree(c());
+        make_host_dir(c());
         write(c(), std::string("KITCHEN/") + one.key_name, one.key);
         if (one.lsystem_value >= 0)
             write(c(), "KITCHEN/LSYSTEM.DAT", lsystem(static_cast<uint16_t>(one.lsystem_value)));
