@@ -1,37 +1,20 @@
 // The viewer's test platform: drive C: on a temporary directory (the
-// current directory is its root), an in-memory screen that can look at the
-// disk when the first key is read, an arena heap and a scripted mouse; the
+// current directory is its root), an in-memory screen (which can look at
+// the disk when the first key is read), an arena heap and a scripted mouse; the
 // console library's globals at their first values around every case.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "console/console_globals.h"
 #include "console/input.h"
 #include "tests/support/gtest/platform_test.h"
 
-class HookedConsole : public con::MemoryConsole {
-  public:
-    // Runs once, just before the first key is read.
-    std::function<void()> on_first_read;
-    int read_key() override {
-        if (on_first_read) {
-            std::function<void()> hook = std::move(on_first_read);
-            on_first_read = nullptr;
-            hook();
-        }
-        return MemoryConsole::read_key();
-    }
-};
-
 class ViewerFixture : public PlatformTest {
   protected:
-    ViewerFixture() : PlatformTest(TestPlatformOptions().with_drives("C").with_heap(64 * 1024)) {
-        test_platform_.use_console(&console_);
-    }
+    ViewerFixture() : PlatformTest(TestPlatformOptions().with_drives("C").with_heap(64 * 1024)) {}
     void SetUp() override {
         PlatformTest::SetUp();
         drive_c_ = test_platform_.drive('C');
@@ -51,7 +34,7 @@ class ViewerFixture : public PlatformTest {
     bool file_exists(const std::string& name) const { return host_exists(drive_c_ + "/" + name); }
     void make_dir(const std::string& name) { put_host_dir(drive_c_ + "/" + name); }
 
-    HookedConsole console_;
+    con::MemoryConsole& console_ = test_platform_.console;
     Platform& platform_ = test_platform_.platform;
     heap::ArenaHeap& heap_ = *test_platform_.heap;
     mouse::ScriptedMouse& mouse_ = test_platform_.mouse;

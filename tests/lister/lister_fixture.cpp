@@ -4,9 +4,7 @@
 #include "platform/clib/con_io.h"
 
 ListerTest::ListerTest()
-    : PlatformTest(TestPlatformOptions().with_drives("CD").with_heap(64 * 1024)) {
-    test_platform_.use_console(&console_);
-}
+    : PlatformTest(TestPlatformOptions().with_drives("CD").with_heap(64 * 1024)) {}
 
 void ListerTest::reset_drive() {
     empty_host_dir(root());

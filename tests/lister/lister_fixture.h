@@ -1,7 +1,6 @@
 // The lister's test fixture: temporary host directories mapped as drives
-// C: (current, at its root) and D:, an in-memory console that notes when
-// keys are read, a fake host and a small heap, installed as the platform
-// for each test.
+// C: (current, at its root) and D:, an in-memory console, a fake host and
+// a small heap, installed as the platform for each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,20 +11,6 @@
 #include "platform/api/dos_api.h"
 #include "platform/clib/dos_calls.h"
 #include "tests/support/gtest/platform_test.h"
-
-// The in-memory console that also notes how much output had been written
-// when each key was read.
-class KeyTimingConsole : public con::MemoryConsole {
-  public:
-    int read_key() override {
-        read_at_.push_back(output().size());
-        return MemoryConsole::read_key();
-    }
-    const std::vector<size_t>& read_at() const { return read_at_; }
-
-  private:
-    std::vector<size_t> read_at_;
-};
 
 class ListerTest : public PlatformTest {
   protected:
@@ -51,10 +36,7 @@ class ListerTest : public PlatformTest {
     std::string report() const { return read_file(root() + "/DRAVELIN.TXT"); }
     bool report_exists() const { return host_exists(root() + "/DRAVELIN.TXT"); }
 
-    KeyTimingConsole& console() { return console_; }
+    con::MemoryConsole& console() { return test_platform_.console; }
     host::FakeHost& host() { return test_platform_.host; }
     dos::DosApi& drives() { return *test_platform_.drives(); }
-
-  private:
-    KeyTimingConsole console_;
 };

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
@@ -98,6 +99,32 @@ TEST(TestPlatformLifetime, TemporaryDirectoryLiesUnderTmpdir) {
         unsetenv("TMPDIR");
     EXPECT_EQ(root.rfind(base + "/dos_test_", 0), 0u) << root;
     EXPECT_TRUE(remove_host_tree(base));
+}
+
+TEST(MemoryConsoleRecords, TranscriptKeyReadsAndTheFirstReadHook) {
+    con::MemoryConsole console;
+    int hook_runs = 0;
+    size_t output_at_hook = 99;
+    console.on_first_read = [&] {
+        ++hook_runs;
+        output_at_hook = console.output().size();
+    };
+    console.push_keys("ab");
+    console.write("one", 3);
+    console.clear_screen();
+    console.write("two", 3);
+    EXPECT_EQ(console.read_key(), 'a');
+    console.write("!", 1);
+    EXPECT_EQ(console.read_key(), 'b');
+    console.read_key();  // input has ended: still noted
+    EXPECT_EQ(console.transcript(), "one<CLS>two!");
+    EXPECT_EQ(console.output(), "onetwo!");
+    EXPECT_EQ(console.read_at(), (std::vector<size_t>{6, 7, 7}));
+    EXPECT_EQ(hook_runs, 1);
+    EXPECT_EQ(output_at_hook, 6u);
+    console.clear_transcript();
+    EXPECT_EQ(console.transcript(), "");
+    EXPECT_EQ(console.output(), "onetwo!");
 }
 
 TEST(ExitStatusOf, GivesTheStatusTheCodeEndedWithOrReturned) {
