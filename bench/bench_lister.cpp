@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/host_files.h"
 #include "tests/support/sample_rundir.h"
 #include "tests/support/tagged_writer.h"
 
@@ -47,14 +48,14 @@ std::vector<std::string> build_run_directory(const std::string& dir, int files,
         std::snprintf(name, sizeof name, "%sN%05d.%s", PREFIXES[category], i,
                       extension[0] ? extension : EXTENSIONS[category]);
         std::string path = dir + "/" + name;
-        if (!sample::write_host_file(path, catalog_file(i))) {
+        if (!write_file(path, catalog_file(i))) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             std::exit(1);
         }
         paths.push_back(path);
     }
     // PMATRIAL.DAT is not needed with DET, but a run directory has one.
-    sample::write_host_file(dir + "/PMATRIAL.DAT", catalog_file(0));
+    write_file(dir + "/PMATRIAL.DAT", catalog_file(0));
     return paths;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "console/console_globals.h"
 #include "console/input.h"
 #include "console/viewer.h"
 #include "lister/lister_strings.h"
@@ -69,6 +70,7 @@ void show_usage() {
 }
 
 int lister_main(int argc, char** argv) {
+    reset_console_globals();
     // Once the keyboard input has ended, every key read is Esc.
     con_set_input_end_key(KEY_ESC);
     char model[MODEL_SIZE] = "!";

@@ -80,14 +80,6 @@ void read_distribution_kind(InstallState* state) {
     ask_panel_optimization();
 }
 
-// The installer globals as they stand before a run.
-void reset_installer_globals() {
-    std::memset(disk_list, 0, sizeof disk_list);
-    disk_count = 0;
-    is_design_edition = 0;
-    is_qv_edition = 0;
-}
-
 }  // namespace
 
 [[noreturn]] void memory_advice() {
@@ -121,7 +113,7 @@ void set_verify_on() { dos_set_verify(true); }
 
 void start_up(InstallState* state, const char* program_path) {
     init_install_state(state);
-    reset_installer_globals();
+    reset_install_globals();
 
     source_drive[0] = source_drive_letter(program_path);
     source_drive[1] = ':';

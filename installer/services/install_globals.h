@@ -28,3 +28,8 @@ struct UpdateEntry {
 constexpr uint16_t KIND_FRAME = 8;
 constexpr uint16_t KIND_EURO = 16;
 constexpr uint16_t KIND_BOTH = 24;
+
+// Puts the globals above back at their first values (the source drive A:,
+// no disks, no edition, no copy buffer; a buffer held is not freed). The
+// installer does this at its start; tests before each case.
+void reset_install_globals();

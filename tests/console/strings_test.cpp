@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "console/console_globals.h"
+
 namespace {
 
 using text::JUSTIFY_CENTRE;
@@ -139,7 +141,7 @@ TEST(RoundToStep, TakesHalvesUpwards) {
 
 class GermanLetters : public ::testing::Test {
   protected:
-    void TearDown() override { text::german_letters_enabled = 0; }
+    void TearDown() override { reset_console_globals(); }
 };
 
 TEST_F(GermanLetters, KnownOnlyWhenEnabled) {

@@ -1,66 +1,42 @@
 // The viewer's test platform: drive C: on a temporary directory (the
-// current directory is its root), an in-memory screen that can look at the
-// disk when the first key is read, an arena heap and a scripted mouse.
+// current directory is its root), an in-memory screen (which can look at
+// the disk when the first key is read), an arena heap and a scripted mouse; the
+// console library's globals at their first values around every case.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
+#include "console/console_globals.h"
 #include "console/input.h"
-#include "platform/core/arena_heap.h"
-#include "tests/support/memory_console.h"
-#include "tests/support/scripted_mouse.h"
-#include "tests/support/test_platform.h"
+#include "tests/support/gtest/platform_test.h"
 
-class HookedConsole : public con::MemoryConsole {
-  public:
-    // Runs once, just before the first key is read.
-    std::function<void()> on_first_read;
-    int read_key() override {
-        if (on_first_read) {
-            std::function<void()> hook = std::move(on_first_read);
-            on_first_read = nullptr;
-            hook();
-        }
-        return MemoryConsole::read_key();
-    }
-};
-
-class ViewerFixture : public ::testing::Test {
+class ViewerFixture : public PlatformTest {
   protected:
+    ViewerFixture() : PlatformTest(TestPlatformOptions().with_drives("C").with_heap(64 * 1024)) {}
     void SetUp() override {
-        drive_c_ = test_platform_.map_drive('C');
-        ASSERT_NE(test_platform_.drives(), nullptr) << test_platform_.problem();
-        platform_.console = &console_;
-        platform_.heap = &heap_;
-        platform_.mouse = nullptr;
-        mouse_present = 0;
-        motion_axes = 0;
-        mouse_result = MouseResult{0, 0, 0, 0};
+        PlatformTest::SetUp();
+        drive_c_ = test_platform_.drive('C');
+        reset_console_globals();
     }
-    void TearDown() override {
-        mouse_present = 0;
-        motion_axes = 0;
-    }
+    void TearDown() override { reset_console_globals(); }
     void attach_mouse() {
-        platform_.mouse = &mouse_;
+        test_platform_.attach_mouse();
         mouse_present = 1;
     }
     void put_file(const std::string& name, const std::string& bytes) {
-        ASSERT_TRUE(write_file(drive_c_ + "/" + name, bytes)) << name;
+        put_host_file(drive_c_ + "/" + name, bytes);
     }
     std::string file_bytes(const std::string& name) const {
         return read_file(drive_c_ + "/" + name);
     }
     bool file_exists(const std::string& name) const { return host_exists(drive_c_ + "/" + name); }
-    void make_dir(const std::string& name) { ASSERT_TRUE(make_host_dir(drive_c_ + "/" + name)); }
+    void make_dir(const std::string& name) { put_host_dir(drive_c_ + "/" + name); }
 
-    TestPlatform test_platform_;
+    con::MemoryConsole& console_ = test_platform_.console;
     Platform& platform_ = test_platform_.platform;
+    heap::ArenaHeap& heap_ = *test_platform_.heap;
+    mouse::ScriptedMouse& mouse_ = test_platform_.mouse;
     std::string drive_c_;
-    HookedConsole console_;
-    heap::ArenaHeap heap_{64 * 1024};
-    mouse::ScriptedMouse mouse_;
 };

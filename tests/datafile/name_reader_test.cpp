@@ -5,9 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/clib/dos_stdio.h"
 #include "platform/api/platform.h"
+#include "platform/clib/dos_stdio.h"
 #include "tests/support/memory_file_dos.h"
+#include "tests/support/gtest/platform_test.h"
 #include "tests/support/tagged_writer.h"
 
 namespace {
@@ -22,9 +23,14 @@ struct ReadOutcome {
     bool zero_after_names;  // every byte after each name's text is zero
 };
 
-class NameReaderTest : public ::testing::Test {
+// The files in memory, made before the platform and gone after it.
+struct MemoryDrive {
+    dos::MemoryFileDos dos_;
+};
+
+class NameReaderTest : protected MemoryDrive, public PlatformTest {
   protected:
-    NameReaderTest() : scoped_(&platform_) { platform_.dos = &dos_; }
+    NameReaderTest() : PlatformTest(TestPlatformOptions().with_dos(&dos_)) {}
 
     ReadOutcome read(const std::string& bytes) {
         dos_.add_file("C:\\FILE.DAT", bytes);
@@ -51,10 +57,6 @@ class NameReaderTest : public ::testing::Test {
             if (field[i] != 0) return false;
         return true;
     }
-
-    dos::MemoryFileDos dos_;
-    Platform platform_;
-    ScopedPlatform scoped_;
 };
 
 struct ReaderCase {

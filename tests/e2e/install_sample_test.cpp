@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/gtest/platform_test.h"
 #include "tests/support/sample_distribution.h"
-#include "tests/support/test_platform.h"
 
 namespace fs = std::filesystem;
 
@@ -19,23 +19,19 @@ namespace {
 const char FINISHED[] = "\n\nFinished... PLEASE READ THE MANUAL\n";
 
 std::string comspec() {
-    return (fs::path(__FILE__).parent_path().parent_path() / "support" / "command_processor.sh").string();
+    return (fs::path(__FILE__).parent_path().parent_path() / "support" / "command_processor.sh")
+        .string();
 }
 
 class InstallSample : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("install_sample." + std::to_string(getpid()) + "." +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
+        root_ = make_temp_dir("install_sample");
+        ASSERT_FALSE(root_.empty());
         target_ = (root_ / "c").string();
-        fs::create_directories(target_);
+        put_host_dir(target_);
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
+    void TearDown() override { remove_host_tree(root_); }
 
     void build(const sample::Distribution& distribution) {
         std::string error;

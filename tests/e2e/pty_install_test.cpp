@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/gtest/platform_test.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/sample_distribution.h"
 
@@ -20,20 +21,21 @@ namespace {
 class InstallOnPty : public ::testing::Test {
   protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("pty_install." + std::to_string(getpid()));
-        fs::remove_all(root_);
+        root_ = make_temp_dir("pty_install");
+        ASSERT_FALSE(root_.empty());
         target_ = (root_ / "target").string();
-        fs::create_directories(target_);
+        put_host_dir(target_);
         std::string error;
         ASSERT_TRUE(sample::build_sample_distribution(
             (root_ / "dist").string(), {sample::Edition::DESIGN, 24}, &disks_, &error))
             << error;
     }
-    void TearDown() override { fs::remove_all(root_); }
+    void TearDown() override { remove_host_tree(root_); }
 
     bool start() {
         std::string comspec =
-            (fs::path(__FILE__).parent_path().parent_path() / "support" / "command_processor.sh").string();
+            (fs::path(__FILE__).parent_path().parent_path() / "support" / "command_processor.sh")
+                .string();
         std::vector<std::string> env = {
             "DOS_DRIVE_C=" + target_, "DOS_DRIVE_A=" + sample::changer_drive(disks_, true),
             "COMSPEC=" + comspec,     "TERM=xterm-256color",

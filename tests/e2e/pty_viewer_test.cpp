@@ -8,23 +8,17 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/core/cp437.h"
+#include "tests/support/gtest/platform_test.h"
 #include "tests/support/pty_session.h"
 
 namespace {
 
 constexpr int DOOR_FILES = 45;
-
-void write_file(const std::string& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file << bytes;
-}
 
 // A catalog file that starts with the name-data tag and its 56 bytes.
 std::string name_file(const std::string& short_name, const std::string& long_name) {
@@ -39,24 +33,19 @@ std::string name_file(const std::string& short_name, const std::string& long_nam
 class ViewerOnPty : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pty_viewer_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        write_file(dir_ + "/PMATRIAL.DAT",
-                   name_file("MATERIAL", "Materials of the detail edition"));
+        dir_ = make_temp_dir("pty_viewer");
+        ASSERT_FALSE(dir_.empty());
+        put_host_file(dir_ + "/PMATRIAL.DAT",
+                      name_file("MATERIAL", "Materials of the detail edition"));
         for (int i = 1; i <= DOOR_FILES; ++i) {
             char number[8];
             std::snprintf(number, sizeof number, "%02d", i);
-            write_file(dir_ + "/PD" + number + ".DAT",
-                       name_file(std::string("PD") + number,
-                                 std::string("Door style number ") + number + " in oak"));
+            put_host_file(dir_ + "/PD" + number + ".DAT",
+                          name_file(std::string("PD") + number,
+                                    std::string("Door style number ") + number + " in oak"));
         }
     }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir_ + "'";
-        int ignored = std::system(command.c_str());
-        (void)ignored;
-    }
+    void TearDown() override { remove_host_tree(dir_); }
 
     std::vector<std::string> environment(bool mouse_on,
                                          const std::string& locale = "C.UTF-8") const {
@@ -69,11 +58,8 @@ class ViewerOnPty : public ::testing::Test {
 
     // The report's lines, each with its line end.
     void read_report() {
-        std::ifstream report(dir_ + "/DRAVELIN.TXT", std::ios::binary);
-        std::stringstream text;
-        text << report.rdbuf();
         lines_.clear();
-        std::string all = text.str();
+        std::string all = read_file(dir_ + "/DRAVELIN.TXT");
         size_t start = 0;
         while (start < all.size()) {
             size_t end = all.find('\n', start);
@@ -247,7 +233,7 @@ TEST_F(ViewerOnPty, OutputIntoAPipeIsATranscriptWhileKeysComeFromTheTerminal) {
 }
 
 TEST_F(ViewerOnPty, CodePageCharactersFollowTheLocale) {
-    write_file(dir_ + "/PD00.DAT", name_file("PD00", "T\x81r aus Gl\x84s \xcd\xcd"));
+    put_host_file(dir_ + "/PD00.DAT", name_file("PD00", "T\x81r aus Gl\x84s \xcd\xcd"));
     struct Case {
         const char* locale;
         const char* shown;

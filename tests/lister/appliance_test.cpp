@@ -41,7 +41,7 @@ class ApplianceTest : public ListerTest {
         if (!report) return "";
         result_ = list_appliances_section(report);
         dos_fclose(report);
-        std::string text = read_host_file(root() + "/SECTION.TXT");
+        std::string text = read_file(root() + "/SECTION.TXT");
         std::string lf;
         for (size_t i = 0; i < text.size(); ++i)
             if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lf += text[i];

@@ -76,7 +76,7 @@ TEST_F(DbdirTest, ListsTheNamedDirectoryAndWritesTheReportInTheStartingOne) {
         EXPECT_EQ(text.rfind(std::string(HEADER) + "DETAIL VERSION\r\n", 0), 0u);
         EXPECT_NE(text.find("PDOAK.DAT   : Oak door"), std::string::npos);
         EXPECT_EQ(text.substr(text.size() - 14), "End of list.\r\n");
-        EXPECT_FALSE(host_file_exists(product_ + "/PROD/DRAVELIN.TXT"));
+        EXPECT_FALSE(host_exists(product_ + "/PROD/DRAVELIN.TXT"));
     }
 }
 
@@ -90,7 +90,7 @@ TEST_F(DbdirTest, ValueWithoutDriveWorksOnTheCurrentDrive) {
         std::string text = report();
         EXPECT_NE(text.find("PCWALL.DAT  : Wall cabinet"), std::string::npos);
         EXPECT_EQ(text.find("PDOAK.DAT"), std::string::npos);  // not drive D:
-        EXPECT_FALSE(host_file_exists(root() + "/PROD/DRAVELIN.TXT"));
+        EXPECT_FALSE(host_exists(root() + "/PROD/DRAVELIN.TXT"));
     }
 }
 
@@ -108,7 +108,7 @@ TEST_F(DbdirTest, FailedDetectionInTheNamedDirectoryStillShowsTheReport) {
     // Back in the starting directory, the viewer shows the report made there.
     EXPECT_NE(out.find("Error!", error), std::string::npos);
     EXPECT_NE(out.find(CLOSING, error), std::string::npos);
-    EXPECT_FALSE(host_file_exists(product_ + "/EMPTY/DRAVELIN.TXT"));
+    EXPECT_FALSE(host_exists(product_ + "/EMPTY/DRAVELIN.TXT"));
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "tests/support/sample_rundir.h"
@@ -12,8 +11,6 @@
 #include "tests/support/test_platform.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char SHORT_USAGE[] =
     "Usage: DRAVELIN [model [csv]]\n"
@@ -29,15 +26,10 @@ const char CLOSING[] = "The file you just saw is DRAVELIN.TXT and is still in th
 class DravelinRun : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dravelin_e2e_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = make_temp_dir("dravelin_e2e");
+        ASSERT_FALSE(dir_.empty());
     }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::permissions(dir_, fs::perms::owner_all, ignored);
-        fs::remove_all(dir_, ignored);
-    }
+    void TearDown() override { remove_host_tree(dir_); }
 
     // Runs DRAVELIN in the directory, mapped as C:, with exactly this
     // environment; as_nobody runs it through setpriv as an ordinary user.
@@ -54,7 +46,7 @@ class DravelinRun : public ::testing::Test {
     }
 
     std::string report() { return read_file(dir_ + "/DRAVELIN.TXT"); }
-    bool report_exists() { return fs::exists(dir_ + "/DRAVELIN.TXT"); }
+    bool report_exists() { return host_exists(dir_ + "/DRAVELIN.TXT"); }
 
     std::string dir_;
 };

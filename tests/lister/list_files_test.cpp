@@ -26,7 +26,7 @@ class ListFilesTest : public ListerTest {
         int r = list(report);
         if (result) *result = r;
         dos_fclose(report);
-        return read_host_file(root() + "/OUT.TXT");
+        return read_file(root() + "/OUT.TXT");
     }
 };
 

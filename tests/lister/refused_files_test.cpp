@@ -6,7 +6,7 @@
 
 #include "platform/clib/dos_stdio.h"
 #include "tests/lister/lister_fixture.h"
-#include "tests/lister/path_refusing_dos.h"
+#include "tests/support/path_refusing_dos.h"
 #include "tests/support/tagged_writer.h"
 
 namespace {

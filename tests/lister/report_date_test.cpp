@@ -5,8 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/fake_host.h"
-#include "platform/api/platform.h"
+#include "tests/support/test_platform.h"
 
 namespace {
 
@@ -44,11 +43,8 @@ TEST(ReportDate, AppendsToTheTextAlreadyThere) {
 }
 
 TEST(ReportDate, TodayComesFromTheHostsLocalDate) {
-    host::FakeHost fake;
-    fake.set_date(2031, 11, 4);
-    Platform platform;
-    platform.host = &fake;
-    ScopedPlatform scoped(&platform);
+    TestPlatform platform;
+    platform.host.set_date(2031, 11, 4);
     char text[DATE_TEXT_SIZE];
     std::memset(text, 0, sizeof text);
     append_today_text(text);

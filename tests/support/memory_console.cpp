@@ -16,6 +16,7 @@ void MemoryConsole::line_feed() {
 
 void MemoryConsole::write(const char* bytes, size_t count) {
     output_.append(bytes, count);
+    transcript_.append(bytes, count);
     for (size_t i = 0; i < count; ++i) {
         uint8_t byte = static_cast<uint8_t>(bytes[i]);
         switch (byte) {
@@ -42,6 +43,7 @@ void MemoryConsole::write(const char* bytes, size_t count) {
 
 void MemoryConsole::clear_screen() {
     ++clears_;
+    transcript_ += "<CLS>";
     cells_.fill(0, 0, SCREEN_ROWS - 1, SCREEN_COLUMNS - 1, attribute_);
     row_ = column_ = 0;
 }
@@ -76,6 +78,12 @@ bool MemoryConsole::key_waiting() {
 }
 
 int MemoryConsole::read_key() {
+    if (on_first_read) {
+        std::function<void()> hook = std::move(on_first_read);
+        on_first_read = nullptr;
+        hook();
+    }
+    read_at_.push_back(output_.size());
     if (keys_.empty()) return KEY_INPUT_ENDED;
     int key = keys_.front();
     keys_.pop_front();

@@ -1,11 +1,15 @@
 // Test backend of the console: an in-memory 80 x 25 screen with the
-// attribute of every cell, a cursor, a scripted key queue and captured
-// standard output and standard error.
+// attribute of every cell, a cursor, a scripted key queue, captured
+// standard output (also as a transcript that marks every clear screen) and
+// standard error, where in the output each key was read, and a hook run
+// just before the first key is read.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/api/console_api.h"
 #include "platform/core/screen_cells.h"
@@ -45,6 +49,9 @@ class MemoryConsole : public ConsoleApi {
     void set_idle_polls(int polls) { idle_polls_ = polls; }
     int idle_polls_left() const { return idle_polls_; }
     int keys_read() const { return keys_read_; }
+    // Runs once, just before the first key is read (to change the disk
+    // while the program waits, say).
+    std::function<void()> on_first_read;
 
     // Inspection (rows and columns from 1).
     uint8_t char_at(int row, int column) const { return cells_.at(row - 1, column - 1).ch; }
@@ -56,6 +63,11 @@ class MemoryConsole : public ConsoleApi {
     // Every byte written with write(), as written.
     const std::string& output() const { return output_; }
     void clear_output() { output_.clear(); }
+    // Everything written, with "<CLS>" where the screen was cleared.
+    const std::string& transcript() const { return transcript_; }
+    void clear_transcript() { transcript_.clear(); }
+    // The size of output() when each key was read (every read_key call).
+    const std::vector<size_t>& read_at() const { return read_at_; }
     const std::string& error_output() const { return errors_; }
     int clear_count() const { return clears_; }
     int scroll_count() const { return scrolls_; }
@@ -73,6 +85,8 @@ class MemoryConsole : public ConsoleApi {
     int keys_read_ = 0;
     int idle_polls_ = 0;
     std::string output_;
+    std::string transcript_;
+    std::vector<size_t> read_at_;
     std::string errors_;
     int clears_ = 0;
     int scrolls_ = 0;

@@ -1,10 +1,10 @@
 #include "tests/support/sample_distribution.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "datafile/tagged_format.h"
+#include "tests/support/host_files.h"
 #include "tests/support/tagged_writer.h"
 
 namespace fs = std::filesystem;
@@ -27,17 +27,12 @@ class DiskWriter {
     bool ok() const { return error_->empty(); }
 
     void directory(const fs::path& path) {
-        std::error_code code;
-        fs::create_directories(path, code);
-        if (code) fail("cannot make " + path.string() + ": " + code.message());
+        if (!make_host_dir(path.string())) fail("cannot make " + path.string());
     }
 
     void bytes(const fs::path& path, const std::string& content) {
         if (!ok()) return;
-        directory(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(content.data(), static_cast<std::streamsize>(content.size()));
-        if (!out) fail("cannot write " + path.string());
+        if (!write_file(path.string(), content)) fail("cannot write " + path.string());
     }
 
     // A DOS text file: every line ends in CR LF.

@@ -1,10 +1,7 @@
 #include "tests/support/sample_rundir.h"
 
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
-
 #include "datafile/tagged_format.h"
+#include "tests/support/host_files.h"
 #include "tests/support/tagged_writer.h"
 
 namespace sample {
@@ -53,7 +50,7 @@ struct SampleFile {
 
 bool write_all(const std::string& dir, const std::vector<SampleFile>& files) {
     for (const SampleFile& file : files)
-        if (!write_host_file(dir + "/" + file.path, file.bytes)) return false;
+        if (!write_file(dir + "/" + file.path, file.bytes)) return false;
     return true;
 }
 
@@ -105,24 +102,12 @@ std::vector<SampleFile> common_files() {
 
 }  // namespace
 
-bool write_host_file(const std::string& path, const std::string& bytes) {
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
-    if (error) return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
-}
-
 bool build_sample_rundir(const std::string& dir, Edition edition) {
-    std::error_code error;
-    std::filesystem::create_directories(dir, error);
-    if (error) return false;
+    if (!make_host_dir(dir)) return false;
     if (!write_all(dir, common_files())) return false;
     if (edition != Edition::Design && !write_all(dir, detail_files())) return false;
     if (edition != Edition::Detail &&
-        !write_host_file(dir + "/LIBRARY/MANUFACT.DAT", preamble().record(-61, "makers").bytes()))
+        !write_file(dir + "/LIBRARY/MANUFACT.DAT", preamble().record(-61, "makers").bytes()))
         return false;
     return true;
 }

@@ -16,7 +16,4 @@ enum class Edition {
 // Returns false when a file cannot be written.
 bool build_sample_rundir(const std::string& dir, Edition edition);
 
-// Writes bytes to a host file, making its parent directories; false on failure.
-bool write_host_file(const std::string& path, const std::string& bytes);
-
 }  // namespace sample

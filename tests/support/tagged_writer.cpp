@@ -1,8 +1,7 @@
 #include "tests/support/tagged_writer.h"
 
-#include <cstdio>
-
 #include "datafile/tagged_format.h"
+#include "tests/support/host_files.h"
 
 namespace tagged {
 
@@ -180,12 +179,7 @@ Writer& Writer::product_kind(int16_t tag_value, uint16_t upper, uint16_t lower, 
     return record(tag_value, payload, upper, lower);
 }
 
-bool Writer::save(const std::string& host_path) const {
-    std::FILE* file = std::fopen(host_path.c_str(), "wb");
-    if (!file) return false;
-    bool ok = std::fwrite(bytes_.data(), 1, bytes_.size(), file) == bytes_.size();
-    return std::fclose(file) == 0 && ok;
-}
+bool Writer::save(const std::string& host_path) const { return write_file(host_path, bytes_); }
 
 std::string lsystem_file(int8_t type, uint16_t first_value) {
     FieldBlocks blocks;

@@ -1,12 +1,10 @@
 #include "tests/support/test_platform.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -17,26 +15,6 @@
 #include "common/text.h"
 
 namespace {
-
-void remove_tree(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0) return;
-    if (S_ISDIR(st.st_mode)) {
-        ::chmod(path.c_str(), 0700);  // a test may have taken the rights away
-        if (DIR* dir = ::opendir(path.c_str())) {
-            std::vector<std::string> names;
-            while (struct dirent* entry = ::readdir(dir)) {
-                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                    names.emplace_back(entry->d_name);
-            }
-            ::closedir(dir);
-            for (const std::string& name : names) remove_tree(path + "/" + name);
-        }
-        ::rmdir(path.c_str());
-    } else {
-        ::unlink(path.c_str());
-    }
-}
 
 std::string env_name(char letter) {
     std::string name = "DOS_DRIVE_X";
@@ -52,22 +30,28 @@ long long now_ms() {
 
 }  // namespace
 
-TestPlatform::TestPlatform() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/dos_test_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) != nullptr) {
-        char resolved[4096];
-        root = ::realpath(buffer.data(), resolved) ? resolved : buffer.data();
-    }
-    platform.console = &console;
+TestPlatform::TestPlatform(const TestPlatformOptions& options)
+    : root(make_temp_dir("dos_test")),
+      screen_(options.console ? options.console : &console),
+      own_dos_(options.dos) {
+    platform.console = screen_;
     platform.host = &host;
+    if (options.mouse) attach_mouse();
+    if (options.heap_bytes > 0) {
+        heap = std::make_unique<heap::ArenaHeap>(options.heap_bytes, options.heap_overflow_bytes);
+        platform.heap = heap.get();
+    }
     scope_ = std::make_unique<ScopedPlatform>(&platform);
+    for (char letter : options.drives) map_drive(letter);
+    for (const TestPlatformOptions::Changer& changer : options.changers)
+        map_changer(changer.letter, changer.disks);
     rebuild();
 }
 
 TestPlatform::~TestPlatform() {
+    // Streams left open are closed through the platform's own drive layer:
+    // a layer the test put in front of it may be gone by now.
+    platform.dos = own_dos_ != nullptr ? own_dos_ : drives_.get();
     if (platform.dos != nullptr) {
         Platform* active = g_platform;
         g_platform = &platform;
@@ -76,14 +60,13 @@ TestPlatform::~TestPlatform() {
     }
     scope_.reset();
     drives_.reset();
-    if (!root.empty()) remove_tree(root);
+    if (!root.empty()) remove_host_tree(root);
 }
 
 std::string TestPlatform::map_drive(char letter) {
-    char upper = static_cast<char>(text::ascii_upper(letter));
-    std::string path = root + "/drive_" + std::string(1, upper);
+    std::string path = root + "/drive_" + std::string(1, static_cast<char>(text::ascii_upper(letter)));
     make_host_dir(path);
-    map_drive_to(upper, path);
+    map_drive_to(letter, path);
     return path;
 }
 
@@ -103,18 +86,23 @@ std::vector<std::string> TestPlatform::map_changer(char letter, int disks) {
 }
 
 void TestPlatform::map_drive_to(char letter, const std::string& value) {
-    host.set_env(env_name(letter), value);
     char upper = static_cast<char>(text::ascii_upper(letter));
-    if (upper == 'C' || first_mapped_.empty()) {
-        size_t colon = value.find(':');
-        first_mapped_ = colon == std::string::npos ? value : value.substr(0, colon);
-    }
+    host.set_env(env_name(upper), value);
+    size_t colon = value.find(':');
+    mapped_[upper] = colon == std::string::npos ? value : value.substr(0, colon);
+    if (upper == 'C' || first_mapped_.empty()) first_mapped_ = mapped_[upper];
     rebuild();
 }
 
 void TestPlatform::unmap_drive(char letter) {
     host.unset_env(env_name(letter));
+    mapped_.erase(static_cast<char>(text::ascii_upper(letter)));
     rebuild();
+}
+
+std::string TestPlatform::drive(char letter) const {
+    auto found = mapped_.find(static_cast<char>(text::ascii_upper(letter)));
+    return found == mapped_.end() ? std::string() : found->second;
 }
 
 void TestPlatform::set_host_cwd(const std::string& host_directory) {
@@ -127,6 +115,10 @@ bool TestPlatform::rebuild() {
     platform.host_paths = nullptr;
     drives_.reset();
     problem_.clear();
+    if (own_dos_ != nullptr) {
+        platform.dos = own_dos_;
+        return true;
+    }
     std::string cwd = !host_cwd_.empty()       ? host_cwd_
                       : !first_mapped_.empty() ? first_mapped_
                                                : root;
@@ -139,55 +131,6 @@ bool TestPlatform::rebuild() {
     platform.dos = drives_.get();
     platform.host_paths = drives_.get();
     return drives_ != nullptr;
-}
-
-bool write_file(const std::string& host_path, const std::string& bytes) {
-    size_t slash = host_path.rfind('/');
-    if (slash != std::string::npos && slash > 0) make_host_dir(host_path.substr(0, slash));
-    int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) break;
-        done += static_cast<size_t>(put);
-    }
-    bool ok = ::close(fd) == 0 && done == bytes.size();
-    if (g_platform != nullptr && g_platform->host_paths != nullptr)
-        g_platform->host_paths->drop_caches();
-    return ok;
-}
-
-std::string read_file(const std::string& host_path) {
-    std::string bytes;
-    int fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return bytes;
-    char buffer[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) break;
-        bytes.append(buffer, static_cast<size_t>(got));
-    }
-    ::close(fd);
-    return bytes;
-}
-
-bool host_exists(const std::string& host_path) {
-    struct stat st;
-    return ::lstat(host_path.c_str(), &st) == 0;
-}
-
-bool make_host_dir(const std::string& host_path) {
-    for (size_t at = 1; at <= host_path.size(); ++at) {
-        if (at == host_path.size() || host_path[at] == '/') {
-            std::string part = host_path.substr(0, at);
-            if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return false;
-        }
-    }
-    struct stat st;
-    return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 CapturedRun run_program_capture(const std::string& exe, const std::vector<std::string>& args,

@@ -1,12 +1,14 @@
 // The walk of the target drive: the order of the questions, which
 // directories qualify for each edition and kind, the answers and units, the
 // mouse drivers, and the limits that make it end on any tree.
+#include "installer/sequence/scan.h"
+
 #include <unistd.h>
 
 #include <filesystem>
 
-#include "installer/sequence/scan.h"
 #include "tests/installer/sequence/sequence_fixture.h"
+#include "tests/support/path_refusing_dos.h"
 
 namespace sequence_test {
 namespace {
@@ -110,8 +112,8 @@ TEST_F(ScanTest, QualifyingRulesForEachEditionAndKind) {
     };
     for (const QualifyCase& one : cases) {
         SCOPED_TRACE(one.title);
-        std::filesystem::remove_all(c());
-        std::filesystem::create_directories(c());
+        remove_host_tree(c());
+        make_host_dir(c());
         write(c(), std::string("KITCHEN/") + one.key_name, one.key);
         if (one.lsystem_value >= 0)
             write(c(), "KITCHEN/LSYSTEM.DAT", lsystem(static_cast<uint16_t>(one.lsystem_value)));
@@ -220,16 +222,29 @@ TEST_F(ScanTest, DirectoryLinkLoopEnds) {
 }
 
 TEST_F(ScanTest, UnreadableDirectoryIsSkipped) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
-    prepare_state(DIST_DESIGN, 24);
-    write(c(), "LOCKED/DESIGN.PAR", "x");
-    write(c(), "OPEN/DESIGN.PAR", "x");
-    std::filesystem::permissions(c() + "/LOCKED", std::filesystem::perms::none);
-    keys("NN");
-    int status = scan();
-    std::filesystem::permissions(c() + "/LOCKED", std::filesystem::perms::owner_all);
-    ASSERT_EQ(status, RETURNED);
-    EXPECT_EQ(asked(), (std::vector<std::string>{"\\OPEN"}));
+    // Unreadable by its rights (which do not bind the superuser), or by the
+    // drive layer failing its search the way it does for such a directory.
+    for (bool by_rights : {true, false}) {
+        if (by_rights && geteuid() == 0) continue;
+        SCOPED_TRACE(by_rights ? "rights taken away" : "search refused");
+        prepare_state(DIST_DESIGN, 24);
+        clear_output();
+        write(c(), "LOCKED/DESIGN.PAR", "x");
+        write(c(), "OPEN/DESIGN.PAR", "x");
+        PathRefusingDos refusing(&drives());
+        if (by_rights) {
+            std::filesystem::permissions(c() + "/LOCKED", std::filesystem::perms::none);
+        } else {
+            refusing.refuse_search("\\LOCKED\\*.*");
+            use_layer(&refusing);
+        }
+        keys("NN");
+        int status = scan();
+        use_layer(nullptr);
+        std::filesystem::permissions(c() + "/LOCKED", std::filesystem::perms::owner_all);
+        ASSERT_EQ(status, RETURNED);
+        EXPECT_EQ(asked(), (std::vector<std::string>{"\\OPEN"}));
+    }
 }
 
 }  // namespace

@@ -1,40 +1,29 @@
 #include "tests/installer/sequence/sequence_fixture.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 
 #include "common/keys.h"
 #include "datafile/tagged_format.h"
-#include "platform/clib/con_io.h"
-#include "tests/support/fake_host.h"
-#include "tests/support/memory_console.h"
 #include "platform/api/platform.h"
+#include "platform/clib/con_io.h"
+#include "tests/support/gtest/platform_test.h"
+#include "tests/support/host_files.h"
 #include "tests/support/tagged_writer.h"
 #include "tests/support/test_platform.h"
 
-namespace fs = std::filesystem;
-
 namespace sequence_test {
 
-struct SequenceTest::Impl {
-    TestPlatform platform;
-    std::map<char, std::string> drives;  // mapped drive letters, their host directories
-};
-
-SequenceTest::SequenceTest() : impl_(new Impl), state_(new InstallState) {
-    drive('C');
+SequenceTest::SequenceTest()
+    : PlatformTest(TestPlatformOptions().with_drives("C")), state_(new InstallState) {
     con_set_input_end_exits();
     init_install_state(state_.get());
+    reset_install_globals();
 }
 
 SequenceTest::~SequenceTest() {
     release_buffers();
+    reset_install_globals();
     con_set_input_end_key(KEY_ESC);
 }
 
@@ -46,56 +35,50 @@ void SequenceTest::release_buffers() {
 }
 
 std::string SequenceTest::drive(char letter) {
-    auto found = impl_->drives.find(letter);
-    if (found != impl_->drives.end()) {
-        fs::create_directories(found->second);
-        return found->second;
-    }
-    std::string dir = impl_->platform.map_drive(letter);
-    impl_->drives[letter] = dir;
+    std::string dir = test_platform_.drive(letter);
+    if (dir.empty()) return test_platform_.map_drive(letter);
+    make_host_dir(dir);
     return dir;
 }
 
 std::string SequenceTest::disk(const std::string& name) {
-    fs::path dir = fs::path(impl_->platform.root) / "disks" / name;
-    fs::create_directories(dir);
-    return dir.string();
+    std::string dir = test_platform_.root + "/disks/" + name;
+    make_host_dir(dir);
+    return dir;
 }
 
 void SequenceTest::changer(char letter, const std::vector<std::string>& disks) {
     std::string value;
     for (const std::string& name : disks) value += (value.empty() ? "" : ":") + disk(name);
-    impl_->platform.map_drive_to(letter, value);
-    impl_->drives[letter] = disk(disks.front());
+    test_platform_.map_drive_to(letter, value);
 }
 
 void SequenceTest::set_current_drive(char letter) {
     g_platform->dos->set_current_drive(letter - 'A');
 }
 
+void SequenceTest::use_layer(dos::DosApi* layer) {
+    test_platform_.platform.dos = layer != nullptr ? layer : test_platform_.drives();
+}
+
+dos::DosApi& SequenceTest::drives() { return *test_platform_.drives(); }
+
 void SequenceTest::write(const std::string& host_dir, const std::string& path,
                          const std::string& bytes) {
-    fs::path file = fs::path(host_dir) / path;
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << file;
+    put_host_file(host_dir + "/" + path, bytes);
 }
 
 void SequenceTest::make_dir(const std::string& host_dir, const std::string& path) {
-    fs::create_directories(fs::path(host_dir) / path);
+    make_host_dir(host_dir + "/" + path);
 }
 
 bool SequenceTest::exists(const std::string& host_dir, const std::string& path) {
-    return fs::exists(fs::path(host_dir) / path);
+    return host_exists(host_dir + "/" + path);
 }
 
 std::string SequenceTest::read(const std::string& host_dir, const std::string& path) {
-    std::ifstream in(fs::path(host_dir) / path, std::ios::binary);
-    if (!in) return "<missing " + path + ">";
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
+    if (!host_exists(host_dir + "/" + path)) return "<missing " + path + ">";
+    return read_file(host_dir + "/" + path);
 }
 
 std::string SequenceTest::kind_file(uint16_t kind) {
@@ -118,34 +101,30 @@ std::string SequenceTest::disk_list_text(const std::vector<std::string>& lines) 
     return text;
 }
 
-void SequenceTest::keys(const std::string& bytes) { impl_->platform.console.push_keys(bytes); }
-size_t SequenceTest::keys_left() { return impl_->platform.console.keys_left(); }
-std::string SequenceTest::output() { return impl_->platform.console.output(); }
-std::string SequenceTest::errors() { return impl_->platform.console.error_output(); }
-void SequenceTest::clear_output() { impl_->platform.console.clear_output(); }
-void SequenceTest::set_memory(uint64_t bytes) { impl_->platform.host.set_memory(bytes); }
+void SequenceTest::keys(const std::string& bytes) { test_platform_.console.push_keys(bytes); }
+size_t SequenceTest::keys_left() { return test_platform_.console.keys_left(); }
+std::string SequenceTest::output() { return test_platform_.console.output(); }
+std::string SequenceTest::errors() { return test_platform_.console.error_output(); }
+void SequenceTest::clear_output() { test_platform_.console.clear_output(); }
+void SequenceTest::set_memory(uint64_t bytes) { test_platform_.host.set_memory(bytes); }
 
 void SequenceTest::set_free_space(char letter, uint16_t sectors_per_cluster,
                                   uint16_t available_clusters, uint16_t bytes_per_sector) {
     dos::FreeSpace space{sectors_per_cluster, available_clusters, bytes_per_sector,
                          static_cast<uint16_t>(available_clusters + 100)};
-    impl_->platform.drive_hooks.space_given[letter - 'A'] = true;
-    impl_->platform.drive_hooks.space[letter - 'A'] = space;
+    test_platform_.drive_hooks.space_given[letter - 'A'] = true;
+    test_platform_.drive_hooks.space[letter - 'A'] = space;
 }
 
 int SequenceTest::run(const std::function<void()>& stage) {
     g_platform->host_paths->drop_caches();
-    try {
-        stage();
-    } catch (const host::ProgramExit& exit) {
-        return exit.status;
-    }
-    return RETURNED;
+    return exit_status_of(stage);
 }
 
 void SequenceTest::prepare_state(DistributionEdition edition, uint16_t product_kind) {
     release_buffers();
     init_install_state(state_.get());
+    reset_install_globals();
     state_->scan_buffer = static_cast<char*>(std::malloc(SCAN_BUFFER_SIZE));
     copy_buffer = static_cast<char*>(std::malloc(COPY_CHUNK));
     state_->current_drive = 'C';
@@ -157,15 +136,12 @@ void SequenceTest::prepare_state(DistributionEdition edition, uint16_t product_k
     state_->product_kind = product_kind;
     state_->missing_kinds = product_kind;
     state_->free_space = SPACE_REQUIRED;
-    std::snprintf(source_drive, sizeof source_drive, "A:");
-    std::memset(disk_list, 0, sizeof disk_list);
-    disk_count = 0;
     is_design_edition = edition == DIST_DESIGN ? 1 : 0;
     is_qv_edition = edition == DIST_QV ? 1 : 0;
 }
 
 int SequenceTest::count(const std::string& text) {
-    const std::string& all = impl_->platform.console.output();
+    const std::string& all = test_platform_.console.output();
     int found = 0;
     for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++found;
     return found;

@@ -1,7 +1,7 @@
 // Shared set-up of the main sequence's tests: temporary directories as
 // drives, a scripted console, an injected host, an InstallState with its
-// buffers, and small writers of the files a distribution and an installed
-// product hold.
+// buffers and the installer's globals at their first values, and small
+// writers of the files a distribution and an installed product hold.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,14 +13,12 @@
 #include <vector>
 
 #include "installer/sequence/install_state.h"
+#include "platform/api/dos_api.h"
+#include "tests/support/gtest/platform_test.h"
 
 namespace sequence_test {
 
-// What run() reports when the code under test returned instead of ending
-// the program.
-constexpr int RETURNED = -1000;
-
-class SequenceTest : public ::testing::Test {
+class SequenceTest : public PlatformTest {
   protected:
     SequenceTest();
     ~SequenceTest() override;
@@ -33,6 +31,10 @@ class SequenceTest : public ::testing::Test {
     void changer(char letter, const std::vector<std::string>& disks);
     std::string disk(const std::string& name);
     void set_current_drive(char letter);
+    // Puts another drive layer in front of the drives (nullptr: the drives
+    // again); the drives themselves.
+    void use_layer(dos::DosApi* layer);
+    dos::DosApi& drives();
 
     // Files and folders under a host directory; "DESIGN/LT.DAT" style paths.
     void write(const std::string& host_dir, const std::string& path, const std::string& bytes);
@@ -59,7 +61,8 @@ class SequenceTest : public ::testing::Test {
     void set_free_space(char letter, uint16_t sectors_per_cluster, uint16_t available_clusters,
                         uint16_t bytes_per_sector);
 
-    // Runs a stage; the exit status when it ended the program, else RETURNED.
+    // Runs a stage (the drive layer reads the directories afresh first); the
+    // exit status when it ended the program, else RETURNED.
     int run(const std::function<void()>& stage);
 
     // The state with its two buffers, as start-up leaves them, for the
@@ -74,8 +77,6 @@ class SequenceTest : public ::testing::Test {
     int count(const std::string& text);
 
   private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
     std::unique_ptr<InstallState> state_;
 };
 

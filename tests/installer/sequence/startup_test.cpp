@@ -1,12 +1,13 @@
 // Start-up of the installer: every way it ends, the source drive, the
 // edition and the product kind of the distribution, the panel question,
 // the memory test and the free-space figure.
+#include "installer/sequence/startup.h"
+
 #include <cstring>
 #include <filesystem>
 
-#include "installer/sequence/startup.h"
-#include "platform/clib/dos_calls.h"
 #include "platform/api/platform.h"
+#include "platform/clib/dos_calls.h"
 #include "tests/installer/sequence/sequence_fixture.h"
 
 namespace sequence_test {
@@ -76,8 +77,8 @@ TEST_F(StartupTest, SilentStatusTwoWhenTheDiskListNamesNoEdition) {
     for (const Case& one : cases) {
         SCOPED_TRACE(one.title);
         std::string a = drive('A');
-        std::filesystem::remove_all(a);
-        std::filesystem::create_directories(a);
+        remove_host_tree(a);
+        make_host_dir(a);
         if (one.first_line) write(a, "DISKLIST", disk_list_text({one.first_line, "X.KEY"}));
         clear_output();
         EXPECT_EQ(start(), 2);
@@ -194,7 +195,7 @@ TEST_F(StartupTest, ProbeResultsDecideTheKindOfTheOtherEditions) {
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.title);
-        std::filesystem::remove_all(drive('A'));
+        remove_host_tree(drive('A'));
         distribution(drive('A'), one.key_file, one.key);
         keys("Y");
         clear_output();

@@ -1,13 +1,13 @@
 // The report of a broken internal assumption.
+#include "installer/services/assertion.h"
+
 #include <gtest/gtest.h>
 
-#include "installer/services/assertion.h"
 #include "tests/installer/services/console_fixture.h"
 
 namespace {
 
 using services_test::ConsoleTest;
-using services_test::exit_status_of;
 
 using AssertionTest = ConsoleTest;
 

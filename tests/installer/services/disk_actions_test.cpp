@@ -1,12 +1,15 @@
 // What installing one disk into one target does, for every disk kind and
 // edition, against a fixture distribution disk in A:.
+#include "installer/services/disk_actions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "installer/services/disk_actions.h"
 #include "installer/services/disk_list.h"
 #include "platform/clib/dos_calls.h"
 #include "tests/installer/services/drive_fixture.h"
@@ -19,7 +22,7 @@ class DiskActionsTest : public DriveTest {
   protected:
     void SetUp() override {
         DriveTest::SetUp();
-        std::filesystem::create_directories(hard() + "/DESIGN");
+        put_host_dir(hard() + "/DESIGN");
         host.set_env("COMSPEC", "/bin/command");
     }
 
@@ -46,39 +49,39 @@ class DiskActionsTest : public DriveTest {
 
     // Disk 1 of a distribution: its root files and its parameter sets.
     void first_disk() {
-        put(dist() + "/ALL.PAR", "key");
-        put(dist() + "/LT.EXE", "program");
-        put(dist() + "/DISKLIST", "ALL.PAR\r\n");
-        put(dist() + "/PARMS/DESIGN.PAR", "design parameters");
-        put(dist() + "/PARMS/LT.DAT", "design settings");
-        put(dist() + "/PARMS/INCH/LT.DAT", "inch settings");
-        put(dist() + "/PARMS/INCH/PIN.PAR", "inch parameters");
-        put(dist() + "/PARMS/METRIC/LT.DAT", "metric settings");
-        put(dist() + "/PARMS/METRIC/PMM.PAR", "metric parameters");
+        put_host_file(dist() + "/ALL.PAR", "key");
+        put_host_file(dist() + "/LT.EXE", "program");
+        put_host_file(dist() + "/DISKLIST", "ALL.PAR\r\n");
+        put_host_file(dist() + "/PARMS/DESIGN.PAR", "design parameters");
+        put_host_file(dist() + "/PARMS/LT.DAT", "design settings");
+        put_host_file(dist() + "/PARMS/INCH/LT.DAT", "inch settings");
+        put_host_file(dist() + "/PARMS/INCH/PIN.PAR", "inch parameters");
+        put_host_file(dist() + "/PARMS/METRIC/LT.DAT", "metric settings");
+        put_host_file(dist() + "/PARMS/METRIC/PMM.PAR", "metric parameters");
         forget_listings();
     }
     // The graphics disk: graphics and library files of both units, 3-D
     // objects and the batch programs.
     void graphics_disk() {
-        put(dist() + "/GRAIN1.BIT", "grain");
-        put(dist() + "/INSTALL1.BAT", "ECHO 1");
-        put(dist() + "/INSTALL2.BAT", "ECHO 2");
-        put(dist() + "/INSTALL3.BAT", "ECHO 3");
-        put(dist() + "/INCH/DOOR.GR", "inch door");
-        put(dist() + "/INCH/BASE.PGR", "inch base");
-        put(dist() + "/INCH/library/PD1.DAT", "inch library");
-        put(dist() + "/METRIC/DOOR.GR", "metric door");
-        put(dist() + "/METRIC/BASE.PGR", "metric base");
-        put(dist() + "/METRIC/library/PD1.DAT", "metric library");
-        put(dist() + "/3DOBJECT/CHAIR.AGH", "chair");
-        put(dist() + "/3DOBJECT/TABLE.AGH", "table");
+        put_host_file(dist() + "/GRAIN1.BIT", "grain");
+        put_host_file(dist() + "/INSTALL1.BAT", "ECHO 1");
+        put_host_file(dist() + "/INSTALL2.BAT", "ECHO 2");
+        put_host_file(dist() + "/INSTALL3.BAT", "ECHO 3");
+        put_host_file(dist() + "/INCH/DOOR.GR", "inch door");
+        put_host_file(dist() + "/INCH/BASE.PGR", "inch base");
+        put_host_file(dist() + "/INCH/library/PD1.DAT", "inch library");
+        put_host_file(dist() + "/METRIC/DOOR.GR", "metric door");
+        put_host_file(dist() + "/METRIC/BASE.PGR", "metric base");
+        put_host_file(dist() + "/METRIC/library/PD1.DAT", "metric library");
+        put_host_file(dist() + "/3DOBJECT/CHAIR.AGH", "chair");
+        put_host_file(dist() + "/3DOBJECT/TABLE.AGH", "table");
         forget_listings();
     }
     void objects_disk() {
-        put(dist() + "/C2IR.VEC", "vectors");
-        put(dist() + "/INSTALL3.BAT", "ECHO 3");
-        put(dist() + "/3DOBJECT/LAMP.AGH", "lamp");
-        put(dist() + "/INCH/DOOR.GR", "never read for this disk");
+        put_host_file(dist() + "/C2IR.VEC", "vectors");
+        put_host_file(dist() + "/INSTALL3.BAT", "ECHO 3");
+        put_host_file(dist() + "/3DOBJECT/LAMP.AGH", "lamp");
+        put_host_file(dist() + "/INCH/DOOR.GR", "never read for this disk");
         forget_listings();
     }
 };
@@ -98,13 +101,13 @@ TEST_F(DiskActionsTest, FirstDiskOfANewInstallationTakesTheParameterSetOfItsEdit
     };
     first_disk();
     for (const Case& c : cases) {
-        std::filesystem::remove_all(hard() + "/DESIGN");
-        std::filesystem::create_directories(hard() + "/DESIGN");
+        remove_host_tree(hard() + "/DESIGN");
+        put_host_dir(hard() + "/DESIGN");
         forget_listings();
         is_design_edition = static_cast<int16_t>(c.design);
         EXPECT_EQ(install_disk_contents(DISK_KIND_FIRST, 1, "\\DESIGN", c.metric), 0);
         EXPECT_EQ(names_in("DESIGN"), c.files) << c.design << c.metric;
-        EXPECT_EQ(get(hard() + "/DESIGN/LT.DAT"), c.settings) << c.design << c.metric;
+        EXPECT_EQ(read_file(hard() + "/DESIGN/LT.DAT"), c.settings) << c.design << c.metric;
         EXPECT_TRUE(names_in("DESIGN/LIBRARY").empty());
         expect_at_roots();
     }
@@ -112,24 +115,24 @@ TEST_F(DiskActionsTest, FirstDiskOfANewInstallationTakesTheParameterSetOfItsEdit
 
 TEST_F(DiskActionsTest, FirstDiskIntoANewDirectoryThatHasItsSettingsSkipsTheParameterSet) {
     first_disk();
-    put(hard() + "/DESIGN/LT.DAT", "the user's settings");
+    put_host_file(hard() + "/DESIGN/LT.DAT", "the user's settings");
     forget_listings();
     install_disk_contents(DISK_KIND_FIRST, 1, "\\DESIGN", 0);
     EXPECT_EQ(names_in("DESIGN"),
               (std::vector<std::string>{"ALL.PAR", "LIBRARY/", "LT.DAT", "LT.EXE"}));
-    EXPECT_EQ(get(hard() + "/DESIGN/LT.DAT"), "the user's settings");
+    EXPECT_EQ(read_file(hard() + "/DESIGN/LT.DAT"), "the user's settings");
     EXPECT_EQ(console.transcript().find("PARMS"), std::string::npos);
 }
 
 TEST_F(DiskActionsTest, FirstDiskIntoAnExistingDirectoryCopiesOnlyTheRootFiles) {
     first_disk();
-    put(hard() + "/DESIGN/LT.EXE", "old program");
-    std::filesystem::create_directories(hard() + "/DESIGN/LIBRARY");
-    put(hard() + "/DESIGN/LIBRARY/PD9.DAT", "user's library");
+    put_host_file(hard() + "/DESIGN/LT.EXE", "old program");
+    put_host_dir(hard() + "/DESIGN/LIBRARY");
+    put_host_file(hard() + "/DESIGN/LIBRARY/PD9.DAT", "user's library");
     forget_listings();
     install_disk_contents(DISK_KIND_FIRST, 0, "\\DESIGN", 1);
     EXPECT_EQ(names_in("DESIGN"), (std::vector<std::string>{"ALL.PAR", "LIBRARY/", "LT.EXE"}));
-    EXPECT_EQ(get(hard() + "/DESIGN/LT.EXE"), "program");  // root files replaced
+    EXPECT_EQ(read_file(hard() + "/DESIGN/LT.EXE"), "program");  // root files replaced
     EXPECT_EQ(names_in("DESIGN/LIBRARY"), (std::vector<std::string>{"PD9.DAT"}));
     expect_at_roots();
 }
@@ -140,14 +143,14 @@ TEST_F(DiskActionsTest, GraphicsDiskAddsGraphicsLibraryAndObjectsAndKeepsWhatThe
         const char* unit;
     };
     for (const Case& c : {Case{0, "inch"}, Case{1, "metric"}}) {
-        std::filesystem::remove_all(hard() + "/DESIGN");
-        std::filesystem::create_directories(hard() + "/DESIGN/library");  // made by disk 1
-        put(hard() + "/DESIGN/INSTALL3.BAT", "old batch");
-        put(hard() + "/DESIGN/DOOR.GR", "the user's door");
-        put(hard() + "/DESIGN/library/BASE.PGR", "old library copy");
-        put(hard() + "/DESIGN/library/OLD.PGR", "stale");
-        std::filesystem::create_directories(hard() + "/DESIGN/3DOBJECT");
-        put(hard() + "/DESIGN/3DOBJECT/CHAIR.AGH", "the user's chair");
+        remove_host_tree(hard() + "/DESIGN");
+        put_host_dir(hard() + "/DESIGN/library");  // made by disk 1
+        put_host_file(hard() + "/DESIGN/INSTALL3.BAT", "old batch");
+        put_host_file(hard() + "/DESIGN/DOOR.GR", "the user's door");
+        put_host_file(hard() + "/DESIGN/library/BASE.PGR", "old library copy");
+        put_host_file(hard() + "/DESIGN/library/OLD.PGR", "stale");
+        put_host_dir(hard() + "/DESIGN/3DOBJECT");
+        put_host_file(hard() + "/DESIGN/3DOBJECT/CHAIR.AGH", "the user's chair");
         graphics_disk();
         install_disk_contents(DISK_KIND_GRAPHICS, 0, "\\DESIGN", c.metric);
         const std::string unit = c.unit;
@@ -156,25 +159,25 @@ TEST_F(DiskActionsTest, GraphicsDiskAddsGraphicsLibraryAndObjectsAndKeepsWhatThe
             names_in("DESIGN"),
             (std::vector<std::string>{"3DOBJECT/", "BASE.PGR", "DOOR.GR", "GRAIN1.BIT",
                                       "INSTALL1.BAT", "INSTALL2.BAT", "INSTALL3.BAT", "library/"}));
-        EXPECT_EQ(get(hard() + "/DESIGN/INSTALL3.BAT"), "ECHO 3");  // root files replaced
-        EXPECT_EQ(get(hard() + "/DESIGN/DOOR.GR"), "the user's door");
-        EXPECT_EQ(get(hard() + "/DESIGN/BASE.PGR"), unit + " base");
+        EXPECT_EQ(read_file(hard() + "/DESIGN/INSTALL3.BAT"), "ECHO 3");  // root files replaced
+        EXPECT_EQ(read_file(hard() + "/DESIGN/DOOR.GR"), "the user's door");
+        EXPECT_EQ(read_file(hard() + "/DESIGN/BASE.PGR"), unit + " base");
         EXPECT_EQ(names_in("DESIGN/library"),
                   (std::vector<std::string>{"BASE.PGR", "OLD.PGR", "PD1.DAT"}));
-        EXPECT_EQ(get(hard() + "/DESIGN/library/PD1.DAT"), unit + " library");
+        EXPECT_EQ(read_file(hard() + "/DESIGN/library/PD1.DAT"), unit + " library");
         // The *.PGR files of the target replace the library's copies.
-        EXPECT_EQ(get(hard() + "/DESIGN/library/BASE.PGR"), unit + " base");
+        EXPECT_EQ(read_file(hard() + "/DESIGN/library/BASE.PGR"), unit + " base");
         EXPECT_EQ(names_in("DESIGN/3DOBJECT"),
                   (std::vector<std::string>{"CHAIR.AGH", "TABLE.AGH"}));
-        EXPECT_EQ(get(hard() + "/DESIGN/3DOBJECT/CHAIR.AGH"), "the user's chair");
+        EXPECT_EQ(read_file(hard() + "/DESIGN/3DOBJECT/CHAIR.AGH"), "the user's chair");
         expect_at_roots();
     }
 }
 
 TEST_F(DiskActionsTest, GraphicsDiskCopiesEveryPgrFileOfTheTargetIntoItsLibrary) {
-    std::filesystem::create_directories(hard() + "/DESIGN/library");
-    put(hard() + "/DESIGN/WALL.PGR", "the user's own");
-    std::filesystem::create_directories(hard() + "/DESIGN/DIR.PGR");  // a directory is no file
+    put_host_dir(hard() + "/DESIGN/library");
+    put_host_file(hard() + "/DESIGN/WALL.PGR", "the user's own");
+    put_host_dir(hard() + "/DESIGN/DIR.PGR");  // a directory is no file
     graphics_disk();
     install_disk_contents(DISK_KIND_GRAPHICS, 0, "\\DESIGN", 0);
     EXPECT_EQ(names_in("DESIGN/library"),
@@ -208,7 +211,8 @@ class FileMakingHost : public host::FakeHost {
   public:
     int run_program(const char* program, const char* const* arguments,
                     const char* host_directory) override {
-        DriveTest::put(std::string(host_directory) + "/MADE.DAT", "made by the batch program");
+        EXPECT_TRUE(write_file_behind(std::string(host_directory) + "/MADE.DAT",
+                                      "made by the batch program"));
         return FakeHost::run_program(program, arguments, host_directory);
     }
 };
@@ -238,7 +242,7 @@ TEST_F(DiskActionsTest, BatchProgramByEdition) {
     for (const Case& c : cases) {
         is_design_edition = static_cast<int16_t>(c.design);
         is_qv_edition = static_cast<int16_t>(c.qv);
-        std::filesystem::create_directories(hard() + "/DESIGN/LIBRARY");
+        put_host_dir(hard() + "/DESIGN/LIBRARY");
         graphics_disk();
         size_t before = host.runs().size();
         install_disk_contents(DISK_KIND_GRAPHICS, 1, "\\DESIGN", 0);
@@ -249,7 +253,7 @@ TEST_F(DiskActionsTest, BatchProgramByEdition) {
 
 TEST_F(DiskActionsTest, ABatchProgramTheDiskLacksIsNamedAsGiven) {
     objects_disk();
-    std::filesystem::remove(dist() + "/INSTALL3.BAT");
+    remove_host_tree(dist() + "/INSTALL3.BAT");
     is_qv_edition = 1;
     forget_listings();
     install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0);
@@ -285,9 +289,9 @@ TEST_F(DiskActionsTest, ABatchProgramThatFailsIsNotAnError) {
 }
 
 TEST_F(DiskActionsTest, PlainDiskCopiesItsRootFilesOnly) {
-    put(dist() + "/PANEL.EXE", "panel");
-    put(dist() + "/INCH/DOOR.GR", "door");
-    put(dist() + "/3DOBJECT/LAMP.AGH", "lamp");
+    put_host_file(dist() + "/PANEL.EXE", "panel");
+    put_host_file(dist() + "/INCH/DOOR.GR", "door");
+    put_host_file(dist() + "/3DOBJECT/LAMP.AGH", "lamp");
     forget_listings();
     install_disk_contents(DISK_KIND_PLAIN, 1, "\\DESIGN", 1);
     EXPECT_EQ(names_in("DESIGN"), (std::vector<std::string>{"PANEL.EXE"}));
@@ -296,7 +300,7 @@ TEST_F(DiskActionsTest, PlainDiskCopiesItsRootFilesOnly) {
 }
 
 TEST_F(DiskActionsTest, ChangeSourceDirectory) {
-    std::filesystem::create_directories(dist() + "/PARMS/INCH");
+    put_host_dir(dist() + "/PARMS/INCH");
     forget_listings();
     change_source_dir("\\PARMS");
     EXPECT_EQ(current_dir(0), "A:\\PARMS");

@@ -1,16 +1,17 @@
 // The distribution disk list, the panel question and the presence test.
+#include "installer/services/disk_list.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "installer/services/disk_list.h"
 #include "tests/installer/services/drive_fixture.h"
 
 namespace {
 
 using services_test::DriveTest;
-using services_test::exit_status_of;
 
 class DiskListTest : public DriveTest {
   protected:
@@ -20,7 +21,7 @@ class DiskListTest : public DriveTest {
         return out;
     }
     void disk_list_file(const std::string& content) {
-        put(dist() + "/DISKLIST", content);
+        put_host_file(dist() + "/DISKLIST", content);
         forget_listings();
     }
 };
@@ -69,8 +70,8 @@ TEST_F(DiskListTest, MissingDiskListGivesZero) {
 }
 
 TEST_F(DiskListTest, ReadFromTheSourceDrive) {
-    std::filesystem::create_directories(host_root() + "/b");
-    put(host_root() + "/b/DISKLIST", "QVALL.PAR\r\n");
+    put_host_dir(host_root() + "/b");
+    put_host_file(host_root() + "/b/DISKLIST", "QVALL.PAR\r\n");
     disk_list_file("ALL.PAR\r\n");
     add_drive('B', host_root() + "/b");
     map_drives(dist());
@@ -131,9 +132,9 @@ TEST_F(DiskListTest, PanelQuestionBlanksTheLastEntryWhateverItsName) {
 }
 
 TEST_F(DiskListTest, FileExists) {
-    put(dist() + "/GRAIN1.BIT", "");
-    put(hard() + "/DESIGN/LTD1.OVL", "x");
-    std::filesystem::create_directories(hard() + "/DESIGN/LIBRARY");
+    put_host_file(dist() + "/GRAIN1.BIT", "");
+    put_host_file(hard() + "/DESIGN/LTD1.OVL", "x");
+    put_host_dir(hard() + "/DESIGN/LIBRARY");
     forget_listings();
     struct Case {
         const char* directory;

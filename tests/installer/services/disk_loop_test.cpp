@@ -1,18 +1,18 @@
 // The loop over disks 2 to N: prompts, recognition by key file, the order
 // of the targets, blank entries, Esc, and the check of the update list.
+#include "installer/services/disk_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "installer/services/disk_loop.h"
 #include "tests/installer/services/drive_fixture.h"
 
 namespace {
 
 using services_test::DriveTest;
-using services_test::exit_status_of;
 
 std::string prompt(int number) {
     return "\nPlease place DISK #" + std::to_string(number) +
@@ -67,7 +67,7 @@ class DiskLoopTest : public DriveTest {
         map_drives(value);
     }
     void make_dirs(const std::vector<std::string>& below_c) {
-        for (const std::string& d : below_c) std::filesystem::create_directories(hard() + "/" + d);
+        for (const std::string& d : below_c) put_host_dir(hard() + "/" + d);
     }
     // Where each "copying" line of a file goes, in order.
     std::vector<std::string> targets_of(const std::string& source) const {
@@ -84,14 +84,14 @@ class DiskLoopTest : public DriveTest {
 };
 
 TEST_F(DiskLoopTest, EveryDiskGoesToTheUpdatesInOrderThenToTheNewDirectory) {
-    put(disk(1) + "/ALL.PAR", "");
-    put(disk(2) + "/D2.KEY", "");
-    put(disk(2) + "/F2.DAT", "disk 2");
-    put(disk(3) + "/GRAIN1.BIT", "");
-    put(disk(3) + "/INCH/DOOR.GR", "inch");
-    put(disk(3) + "/METRIC/DOOR.GR", "metric");
-    put(disk(3) + "/3DOBJECT/LAMP.AGH", "lamp");
-    put(disk(4) + "/PANEL.EXE", "panel");
+    put_host_file(disk(1) + "/ALL.PAR", "");
+    put_host_file(disk(2) + "/D2.KEY", "");
+    put_host_file(disk(2) + "/F2.DAT", "disk 2");
+    put_host_file(disk(3) + "/GRAIN1.BIT", "");
+    put_host_file(disk(3) + "/INCH/DOOR.GR", "inch");
+    put_host_file(disk(3) + "/METRIC/DOOR.GR", "metric");
+    put_host_file(disk(3) + "/3DOBJECT/LAMP.AGH", "lamp");
+    put_host_file(disk(4) + "/PANEL.EXE", "panel");
     make_dirs({"OLD1/library", "OLD2/library", "NEW/library"});
     changer({1, 2, 3, 4});
     set_list({"ALL.PAR", "D2.KEY", "GRAIN1.BIT", "PANEL.EXE"});
@@ -110,30 +110,30 @@ TEST_F(DiskLoopTest, EveryDiskGoesToTheUpdatesInOrderThenToTheNewDirectory) {
     EXPECT_EQ(targets_of("A:F2.DAT"), (std::vector<std::string>{"\\OLD1", "\\OLD2", "\\NEW"}));
     EXPECT_EQ(targets_of("A:PANEL.EXE"), (std::vector<std::string>{"\\OLD1", "\\OLD2", "\\NEW"}));
     // The units of each target choose its graphics.
-    EXPECT_EQ(get(hard() + "/OLD1/DOOR.GR"), "inch");
-    EXPECT_EQ(get(hard() + "/OLD2/DOOR.GR"), "metric");
-    EXPECT_EQ(get(hard() + "/NEW/DOOR.GR"), "inch");
+    EXPECT_EQ(read_file(hard() + "/OLD1/DOOR.GR"), "inch");
+    EXPECT_EQ(read_file(hard() + "/OLD2/DOOR.GR"), "metric");
+    EXPECT_EQ(read_file(hard() + "/NEW/DOOR.GR"), "inch");
     for (const char* target : {"OLD1", "OLD2", "NEW"}) {
-        EXPECT_EQ(get(hard() + "/" + target + "/F2.DAT"), "disk 2") << target;
-        EXPECT_EQ(get(hard() + "/" + target + "/3DOBJECT/LAMP.AGH"), "lamp") << target;
+        EXPECT_EQ(read_file(hard() + "/" + target + "/F2.DAT"), "disk 2") << target;
+        EXPECT_EQ(read_file(hard() + "/" + target + "/3DOBJECT/LAMP.AGH"), "lamp") << target;
     }
     EXPECT_EQ(console.keys_left(), 0u);
 }
 
 TEST_F(DiskLoopTest, WithoutUpdatesEveryDiskGoesToTheNewDirectoryOnly) {
-    put(disk(2) + "/D2.KEY", "");
-    put(disk(2) + "/F2.DAT", "disk 2");
+    put_host_file(disk(2) + "/D2.KEY", "");
+    put_host_file(disk(2) + "/F2.DAT", "disk 2");
     make_dirs({"NEW", "OLD1"});
     changer({2});
     set_list({"ALL.PAR", "D2.KEY"});
     console.push_keys(" ");
     install_all_disks(1, nullptr, 0, "\\NEW", 1);
     EXPECT_EQ(targets_of("A:F2.DAT"), (std::vector<std::string>{"\\NEW"}));
-    EXPECT_FALSE(exists(hard() + "/OLD1/F2.DAT"));
+    EXPECT_FALSE(host_exists(hard() + "/OLD1/F2.DAT"));
 }
 
 TEST_F(DiskLoopTest, WithoutANewDirectoryOnlyTheUpdatesGetTheDisks) {
-    put(disk(2) + "/D2.KEY", "");
+    put_host_file(disk(2) + "/D2.KEY", "");
     make_dirs({"NEW", "OLD1"});
     changer({2});
     set_list({"ALL.PAR", "D2.KEY"});
@@ -144,7 +144,7 @@ TEST_F(DiskLoopTest, WithoutANewDirectoryOnlyTheUpdatesGetTheDisks) {
 }
 
 TEST_F(DiskLoopTest, BlankEntriesAreSkippedAndLaterDisksKeepTheirNumbers) {
-    put(disk(4) + "/D4.KEY", "");
+    put_host_file(disk(4) + "/D4.KEY", "");
     make_dirs({"NEW"});
     changer({4});
     set_list({"ALL.PAR", "", "", "D4.KEY", ""});
@@ -152,7 +152,7 @@ TEST_F(DiskLoopTest, BlankEntriesAreSkippedAndLaterDisksKeepTheirNumbers) {
     install_all_disks(1, nullptr, 0, "\\NEW", 0);
     EXPECT_EQ(count_of(console.transcript(), "Please place"), 1u);
     EXPECT_EQ(console.transcript().find("<CLS>" + prompt(4)), 0u);
-    EXPECT_TRUE(exists(hard() + "/NEW/D4.KEY"));
+    EXPECT_TRUE(host_exists(hard() + "/NEW/D4.KEY"));
 }
 
 TEST_F(DiskLoopTest, AListOfOneDiskAsksForNothing) {
@@ -163,7 +163,7 @@ TEST_F(DiskLoopTest, AListOfOneDiskAsksForNothing) {
 }
 
 TEST_F(DiskLoopTest, AWrongDiskRepeatsThePromptBelowTheMessage) {
-    put(dist() + "/D2.KEY", "");
+    put_host_file(dist() + "/D2.KEY", "");
     make_dirs({"NEW"});
     forget_listings();
     set_list({"ALL.PAR", "D2.KEY"});
@@ -178,8 +178,8 @@ TEST_F(DiskLoopTest, AWrongDiskRepeatsThePromptBelowTheMessage) {
 }
 
 TEST_F(DiskLoopTest, ADiskMissingFromTheChangerIsAskedForUntilEsc) {
-    put(disk(2) + "/D2.KEY", "");
-    put(disk(2) + "/F2.DAT", "");
+    put_host_file(disk(2) + "/D2.KEY", "");
+    put_host_file(disk(2) + "/F2.DAT", "");
     make_dirs({"NEW"});
     changer({2});
     set_list({"ALL.PAR", "D2.KEY", "D3.KEY"});
@@ -189,23 +189,23 @@ TEST_F(DiskLoopTest, ADiskMissingFromTheChangerIsAskedForUntilEsc) {
     const std::string tail = "<CLS>" + prompt(3) + WRONG_DISK + prompt(3) + WRONG_DISK + prompt(3);
     ASSERT_GE(out.size(), tail.size());
     EXPECT_EQ(out.substr(out.size() - tail.size()), tail);  // nothing after Esc
-    EXPECT_TRUE(exists(hard() + "/NEW/F2.DAT"));            // disk 2 stays installed
+    EXPECT_TRUE(host_exists(hard() + "/NEW/F2.DAT"));       // disk 2 stays installed
 }
 
 TEST_F(DiskLoopTest, EscAtThePromptEndsWithStatusZeroAndNoMessage) {
-    put(dist() + "/D2.KEY", "");
+    put_host_file(dist() + "/D2.KEY", "");
     make_dirs({"NEW"});
     forget_listings();
     set_list({"ALL.PAR", "D2.KEY"});
     console.push_keys("\x1b");
     EXPECT_EQ(exit_status_of([] { install_all_disks(1, nullptr, 0, "\\NEW", 0); }), 0);
     EXPECT_EQ(console.transcript(), "<CLS>" + prompt(2));
-    EXPECT_FALSE(exists(hard() + "/NEW/D2.KEY"));
+    EXPECT_FALSE(host_exists(hard() + "/NEW/D2.KEY"));
 }
 
 TEST_F(DiskLoopTest, AnExtendedKeyAnswersOnePromptWhole) {
-    put(dist() + "/D2.KEY", "");
-    put(dist() + "/D3.KEY", "");
+    put_host_file(dist() + "/D2.KEY", "");
+    put_host_file(dist() + "/D3.KEY", "");
     make_dirs({"NEW"});
     forget_listings();
     set_list({"ALL.PAR", "D2.KEY", "D3.KEY"});
@@ -217,7 +217,7 @@ TEST_F(DiskLoopTest, AnExtendedKeyAnswersOnePromptWhole) {
 }
 
 TEST_F(DiskLoopTest, AnUnknownUnitLetterIsAnAssertionFailure) {
-    put(dist() + "/D2.KEY", "");
+    put_host_file(dist() + "/D2.KEY", "");
     make_dirs({"OLD1", "OLD2", "NEW"});
     forget_listings();
     set_list({"ALL.PAR", "D2.KEY"});
@@ -227,9 +227,9 @@ TEST_F(DiskLoopTest, AnUnknownUnitLetterIsAnAssertionFailure) {
     EXPECT_EQ(console.error_output(),
               "Assertion failed: *ptr == 'E' || *ptr == 'M', file install, line 430\n"
               "Abnormal program termination\n");
-    EXPECT_TRUE(exists(hard() + "/OLD1/D2.KEY"));
-    EXPECT_FALSE(exists(hard() + "/OLD2/D2.KEY"));
-    EXPECT_FALSE(exists(hard() + "/NEW/D2.KEY"));
+    EXPECT_TRUE(host_exists(hard() + "/OLD1/D2.KEY"));
+    EXPECT_FALSE(host_exists(hard() + "/OLD2/D2.KEY"));
+    EXPECT_FALSE(host_exists(hard() + "/NEW/D2.KEY"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The safe file copy and the copy of a disk's directory: contents, times,
 // paths, the control files, only_new, and every failure with what it
 // leaves behind.
+#include "installer/services/file_copy.h"
+
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -10,11 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "installer/services/file_copy.h"
 #include "platform/clib/dos_calls.h"
 #include "tests/installer/services/drive_fixture.h"
 
@@ -22,7 +25,6 @@ namespace {
 
 using dos::FaultyDos;
 using services_test::DriveTest;
-using services_test::exit_status_of;
 
 // Bytes that differ from place to place, so that a misplaced chunk shows.
 std::string pattern_bytes(size_t size, unsigned seed) {
@@ -43,14 +45,14 @@ class FileCopyTest : public DriveTest {
   protected:
     void SetUp() override {
         DriveTest::SetUp();
-        std::filesystem::create_directories(hard() + "/DESIGN/LIBRARY");
+        put_host_dir(hard() + "/DESIGN/LIBRARY");
         forget_listings();
     }
     std::string target(const std::string& name) const { return hard() + "/DESIGN/" + name; }
     // A source on A: with a known time.
     void source(const std::string& name, const std::string& bytes) {
-        put(dist() + "/" + name, bytes);
-        set_mtime(dist() + "/" + name, 733000000, 123456789);
+        put_host_file(dist() + "/" + name, bytes);
+        put_host_mtime(dist() + "/" + name, 733000000, 123456789);
         forget_listings();
     }
 };
@@ -60,19 +62,19 @@ TEST_F(FileCopyTest, CopiesEveryChunkAndKeepsTheTimeExactly) {
     const std::string bytes = pattern_bytes(3 * COPY_CHUNK + 4321, 7);
     source("BIG.DAT", bytes);
     copy_file("A:BIG.DAT", "\\DESIGN");
-    EXPECT_EQ(get(target("BIG.DAT")), bytes);
-    EXPECT_TRUE(same_time(mtime(target("BIG.DAT")), mtime(dist() + "/BIG.DAT")));
-    EXPECT_EQ(mtime(target("BIG.DAT")).tv_nsec, 123456789);
-    EXPECT_FALSE(exists(target("TEMP.$$$")));
+    EXPECT_EQ(read_file(target("BIG.DAT")), bytes);
+    EXPECT_TRUE(same_time(host_mtime(target("BIG.DAT")), host_mtime(dist() + "/BIG.DAT")));
+    EXPECT_EQ(host_mtime(target("BIG.DAT")).tv_nsec, 123456789);
+    EXPECT_FALSE(host_exists(target("TEMP.$$$")));
     EXPECT_EQ(console.transcript(), "\ncopying A:BIG.DAT to \\DESIGN");
 }
 
 TEST_F(FileCopyTest, AnEmptySourceGivesAnEmptyTargetWithItsTime) {
     source("EMPTY.DAT", "");
     copy_file("A:EMPTY.DAT", "\\DESIGN");
-    ASSERT_TRUE(exists(target("EMPTY.DAT")));
-    EXPECT_EQ(get(target("EMPTY.DAT")), "");
-    EXPECT_TRUE(same_time(mtime(target("EMPTY.DAT")), mtime(dist() + "/EMPTY.DAT")));
+    ASSERT_TRUE(host_exists(target("EMPTY.DAT")));
+    EXPECT_EQ(read_file(target("EMPTY.DAT")), "");
+    EXPECT_TRUE(same_time(host_mtime(target("EMPTY.DAT")), host_mtime(dist() + "/EMPTY.DAT")));
 }
 
 TEST_F(FileCopyTest, TargetDirectoryForms) {
@@ -92,34 +94,34 @@ TEST_F(FileCopyTest, TargetDirectoryForms) {
         {"A:\\INCH\\X.PGR", "\\DESIGN", "\\", "DESIGN/X.PGR"},
         {"X.PGR", "LIBRARY\\", "\\DESIGN", "DESIGN/LIBRARY/X.PGR"},  // from the current directory
     };
-    put(dist() + "/X.PGR", "root graphics");
-    put(dist() + "/INCH/X.PGR", "inch graphics");
-    put(hard() + "/DESIGN/X.PGR", "root graphics");
+    put_host_file(dist() + "/X.PGR", "root graphics");
+    put_host_file(dist() + "/INCH/X.PGR", "inch graphics");
+    put_host_file(hard() + "/DESIGN/X.PGR", "root graphics");
     for (const Case& c : cases) {
-        std::filesystem::remove(hard() + "/" + c.lands_at);
+        remove_host_tree(hard() + "/" + c.lands_at);
         forget_listings();
         ASSERT_EQ(dos_chdir(c.current_dir), 0) << c.current_dir;
         console.clear_transcript();
         copy_file(c.source, c.target_dir);
-        EXPECT_TRUE(exists(hard() + "/" + c.lands_at)) << c.source << " " << c.target_dir;
+        EXPECT_TRUE(host_exists(hard() + "/" + c.lands_at)) << c.source << " " << c.target_dir;
         EXPECT_EQ(console.transcript(),
                   std::string("\ncopying ") + c.source + " to " + c.target_dir);
-        EXPECT_FALSE(exists(hard() + "/DESIGN/LIBRARY/TEMP.$$$"));
-        EXPECT_FALSE(exists(hard() + "/DESIGN/TEMP.$$$"));
-        EXPECT_FALSE(exists(hard() + "/TEMP.$$$"));
+        EXPECT_FALSE(host_exists(hard() + "/DESIGN/LIBRARY/TEMP.$$$"));
+        EXPECT_FALSE(host_exists(hard() + "/DESIGN/TEMP.$$$"));
+        EXPECT_FALSE(host_exists(hard() + "/TEMP.$$$"));
         ASSERT_EQ(dos_chdir("\\"), 0);
     }
-    EXPECT_EQ(get(hard() + "/DESIGN/X.PGR"), "inch graphics");
+    EXPECT_EQ(read_file(hard() + "/DESIGN/X.PGR"), "inch graphics");
 }
 
 TEST_F(FileCopyTest, ReplacesAnOldFileAndReusesALeftoverTemporaryFile) {
-    put(target("LT.EXE"), pattern_bytes(90000, 1));
-    put(target("TEMP.$$$"), pattern_bytes(70000, 2));  // left by a broken copy
+    put_host_file(target("LT.EXE"), pattern_bytes(90000, 1));
+    put_host_file(target("TEMP.$$$"), pattern_bytes(70000, 2));  // left by a broken copy
     const std::string bytes = pattern_bytes(1000, 3);
     source("LT.EXE", bytes);
     copy_file("A:LT.EXE", "\\DESIGN");
-    EXPECT_EQ(get(target("LT.EXE")), bytes);
-    EXPECT_FALSE(exists(target("TEMP.$$$")));
+    EXPECT_EQ(read_file(target("LT.EXE")), bytes);
+    EXPECT_FALSE(host_exists(target("TEMP.$$$")));
 }
 
 TEST_F(FileCopyTest, TheCopyIsAnOrdinaryWritableFile) {
@@ -129,10 +131,12 @@ TEST_F(FileCopyTest, TheCopyIsAnOrdinaryWritableFile) {
     struct stat info {};
     ASSERT_EQ(stat(target("RO.DAT").c_str(), &info), 0);
     EXPECT_TRUE(info.st_mode & S_IWUSR);
-    // ... so that the next installation can replace it.
+    // ... so that the next installation can replace it (the disk's own copy
+    // is made writable again only to put the new bytes on it).
+    ASSERT_EQ(chmod((dist() + "/RO.DAT").c_str(), 0644), 0);
     source("RO.DAT", "new");
     copy_file("A:RO.DAT", "\\DESIGN");
-    EXPECT_EQ(get(target("RO.DAT")), "new");
+    EXPECT_EQ(read_file(target("RO.DAT")), "new");
 }
 
 // The failure table: each step of the copy failed in the layer.
@@ -173,8 +177,8 @@ TEST_F(FileCopyTest, FailureTable) {
     const std::string old_bytes = pattern_bytes(50000, 11);
     const std::string new_bytes = pattern_bytes(2 * COPY_CHUNK + 10, 12);
     for (const FailureCase& c : cases) {
-        put(target("LT.EXE"), old_bytes);
-        std::filesystem::remove(target("TEMP.$$$"));
+        put_host_file(target("LT.EXE"), old_bytes);
+        remove_host_tree(target("TEMP.$$$"));
         source("LT.EXE", new_bytes);
         drives().set_verify(true);
         FaultyDos& layer = faults();
@@ -186,10 +190,10 @@ TEST_F(FileCopyTest, FailureTable) {
         EXPECT_EQ(console.transcript(), std::string("\ncopying A:LT.EXE to \\DESIGN") + c.message)
             << c.what;
         // The old file stays whole under its name whatever failed.
-        EXPECT_EQ(get(target("LT.EXE")), old_bytes) << c.what;
-        EXPECT_EQ(exists(target("TEMP.$$$")), c.temp_left) << c.what;
+        EXPECT_EQ(read_file(target("LT.EXE")), old_bytes) << c.what;
+        EXPECT_EQ(host_exists(target("TEMP.$$$")), c.temp_left) << c.what;
         if (c.temp_left) {
-            EXPECT_EQ(get(target("TEMP.$$$")), new_bytes) << c.what;
+            EXPECT_EQ(read_file(target("TEMP.$$$")), new_bytes) << c.what;
         }
     }
 }
@@ -208,7 +212,7 @@ TEST_F(FileCopyTest, FailuresLeaveNoHandleOpen) {
         }
     layer.clear();
     copy_file("A:LT.EXE", "\\DESIGN");
-    EXPECT_EQ(get(target("LT.EXE")), pattern_bytes(100, 4));
+    EXPECT_EQ(read_file(target("LT.EXE")), pattern_bytes(100, 4));
 }
 
 TEST_F(FileCopyTest, TheTemporaryFileReachesStorageBeforeItsRenameOnlyWithVerify) {
@@ -236,14 +240,14 @@ class NoTimeDos : public dos::ForwardingDos {
 };
 
 TEST_F(FileCopyTest, ASourceWithoutATimeIsNotCopied) {
-    put(target("LT.EXE"), "old");
+    put_host_file(target("LT.EXE"), "old");
     source("LT.EXE", "new");
     NoTimeDos layer(&drives());
     use_layer(&layer);
     EXPECT_EQ(exit_status_of([] { copy_file("A:LT.EXE", "\\DESIGN"); }), 11);
     EXPECT_EQ(console.transcript(), std::string("\ncopying A:LT.EXE to \\DESIGN") + READ_MESSAGE);
-    EXPECT_EQ(get(target("LT.EXE")), "old");
-    EXPECT_FALSE(exists(target("TEMP.$$$")));
+    EXPECT_EQ(read_file(target("LT.EXE")), "old");
+    EXPECT_FALSE(host_exists(target("TEMP.$$$")));
 }
 
 TEST_F(FileCopyTest, MissingTargetDirectoryCannotTakeTheTemporaryFile) {
@@ -262,7 +266,7 @@ TEST_F(FileCopyTest, ATargetPathTooLongForDosIsRefusedWhole) {
         dos_dir += "\\" + std::string(8, level);
         host_dir += "/" + std::string(8, level);
     }
-    std::filesystem::create_directories(host_dir);
+    put_host_dir(host_dir);
     source("LONGNAME.EXE", "x");
     EXPECT_EQ(exit_status_of([&] { copy_file("A:LONGNAME.EXE", dos_dir.c_str()); }), 10);
     EXPECT_TRUE(std::filesystem::is_empty(host_dir));
@@ -286,14 +290,14 @@ int copy_expecting_failure(const std::string& old_target, const std::string& tem
                            const std::string& old_bytes) {
     int status = exit_status_of([] { copy_file("A:BIG.DAT", "\\DESIGN"); });
     if (status < 0) return 99;
-    if (DriveTest::get(old_target) != old_bytes) return 98;
-    if (DriveTest::exists(temp)) return 97;
+    if (read_file(old_target) != old_bytes) return 98;
+    if (host_exists(temp)) return 97;
     return status;
 }
 
 TEST_F(FileCopyTest, AWriteRefusedByTheFileSizeLimit) {
     const std::string old_bytes = pattern_bytes(5000, 21);
-    put(target("BIG.DAT"), old_bytes);
+    put_host_file(target("BIG.DAT"), old_bytes);
     source("BIG.DAT", pattern_bytes(300000, 22));
     int status = in_child([&] {
         signal(SIGXFSZ, SIG_IGN);
@@ -306,7 +310,7 @@ TEST_F(FileCopyTest, AWriteRefusedByTheFileSizeLimit) {
 
 TEST_F(FileCopyTest, AWriteRefusedByAFullFileSystem) {
     const std::string old_bytes = pattern_bytes(5000, 31);
-    put(target("BIG.DAT"), old_bytes);
+    put_host_file(target("BIG.DAT"), old_bytes);
     source("BIG.DAT", pattern_bytes(400000, 32));
     const std::string mount_point = hard() + "/DESIGN";
     int status = in_child([&] {
@@ -315,7 +319,7 @@ TEST_F(FileCopyTest, AWriteRefusedByAFullFileSystem) {
         if (unshare(CLONE_NEWNS) != 0) return 95;
         if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return 95;
         if (mount("tmpfs", mount_point.c_str(), "tmpfs", 0, "size=256k") != 0) return 95;
-        put(target("BIG.DAT"), old_bytes);
+        put_host_file(target("BIG.DAT"), old_bytes);
         forget_listings();
         return copy_expecting_failure(target("BIG.DAT"), target("TEMP.$$$"), old_bytes);
     });
@@ -341,7 +345,7 @@ class KillingDos : public dos::ForwardingDos {
 TEST_F(FileCopyTest, ACopyKilledHalfWayLeavesTheOldFileWholeAndTheNextCopyReusesItsLeftover) {
     const std::string old_bytes = pattern_bytes(40000, 41);
     const std::string new_bytes = pattern_bytes(5 * COPY_CHUNK, 42);
-    put(target("LT.EXE"), old_bytes);
+    put_host_file(target("LT.EXE"), old_bytes);
     source("LT.EXE", new_bytes);
     int status = in_child([&] {
         KillingDos layer(&drives(), 3);
@@ -350,27 +354,27 @@ TEST_F(FileCopyTest, ACopyKilledHalfWayLeavesTheOldFileWholeAndTheNextCopyReuses
         return 0;
     });
     EXPECT_EQ(status, 200 + SIGKILL);
-    EXPECT_EQ(get(target("LT.EXE")), old_bytes);
-    ASSERT_TRUE(exists(target("TEMP.$$$")));
-    EXPECT_EQ(get(target("TEMP.$$$")), new_bytes.substr(0, 2 * COPY_CHUNK));
+    EXPECT_EQ(read_file(target("LT.EXE")), old_bytes);
+    ASSERT_TRUE(host_exists(target("TEMP.$$$")));
+    EXPECT_EQ(read_file(target("TEMP.$$$")), new_bytes.substr(0, 2 * COPY_CHUNK));
 
     forget_listings();
     copy_file("A:LT.EXE", "\\DESIGN");
-    EXPECT_EQ(get(target("LT.EXE")), new_bytes);
-    EXPECT_FALSE(exists(target("TEMP.$$$")));
+    EXPECT_EQ(read_file(target("LT.EXE")), new_bytes);
+    EXPECT_FALSE(host_exists(target("TEMP.$$$")));
 }
 
 class DiskFilesTest : public FileCopyTest {
   protected:
     void SetUp() override {
         FileCopyTest::SetUp();
-        put(dist() + "/LT.EXE", "program");
-        put(dist() + "/LT.DAT", "settings");
-        put(dist() + "/DISKLIST", "ALL.PAR\r\n");
-        put(dist() + "/EURO.)))", "euro marker");
-        put(dist() + "/FRAME.)))", "frame marker");
-        put(dist() + "/SUB/INNER.DAT", "never copied");
-        put(dist() + "/RO.DAT", "read-only");
+        put_host_file(dist() + "/LT.EXE", "program");
+        put_host_file(dist() + "/LT.DAT", "settings");
+        put_host_file(dist() + "/DISKLIST", "ALL.PAR\r\n");
+        put_host_file(dist() + "/EURO.)))", "euro marker");
+        put_host_file(dist() + "/FRAME.)))", "frame marker");
+        put_host_file(dist() + "/SUB/INNER.DAT", "never copied");
+        put_host_file(dist() + "/RO.DAT", "read-only");
         chmod((dist() + "/RO.DAT").c_str(), 0444);
         forget_listings();
     }
@@ -386,42 +390,42 @@ class DiskFilesTest : public FileCopyTest {
 TEST_F(DiskFilesTest, CopiesTheFilesButNotTheControlFilesOrSubdirectories) {
     EXPECT_EQ(copy_disk_files("*.*", "\\DESIGN", 0), 3);
     EXPECT_EQ(target_names(), (std::vector<std::string>{"LIBRARY", "LT.DAT", "LT.EXE", "RO.DAT"}));
-    EXPECT_EQ(get(target("LT.EXE")), "program");
+    EXPECT_EQ(read_file(target("LT.EXE")), "program");
     EXPECT_EQ(console.transcript().find("DISKLIST"), std::string::npos);
     EXPECT_EQ(console.transcript().find(")))"), std::string::npos);
     EXPECT_EQ(console.transcript().find("SUB"), std::string::npos);
 }
 
 TEST_F(DiskFilesTest, OnlyNewLeavesFilesTheTargetHasButCountsThem) {
-    put(target("LT.DAT"), "the user's settings");
-    set_mtime(target("LT.DAT"), 800000000, 5);
+    put_host_file(target("LT.DAT"), "the user's settings");
+    put_host_mtime(target("LT.DAT"), 800000000, 5);
     forget_listings();
     EXPECT_EQ(copy_disk_files("*.*", "\\DESIGN", 1), 3);
-    EXPECT_EQ(get(target("LT.DAT")), "the user's settings");
-    EXPECT_TRUE(same_time(mtime(target("LT.DAT")), timespec{800000000, 5}));
-    EXPECT_EQ(get(target("LT.EXE")), "program");
+    EXPECT_EQ(read_file(target("LT.DAT")), "the user's settings");
+    EXPECT_TRUE(same_time(host_mtime(target("LT.DAT")), timespec{800000000, 5}));
+    EXPECT_EQ(read_file(target("LT.EXE")), "program");
     EXPECT_EQ(console.transcript().find("LT.DAT"), std::string::npos);
     EXPECT_NE(console.transcript().find("\ncopying A:LT.EXE to \\DESIGN"), std::string::npos);
 }
 
 TEST_F(DiskFilesTest, WithoutOnlyNewEveryFileIsReplaced) {
-    put(target("LT.DAT"), "the user's settings");
+    put_host_file(target("LT.DAT"), "the user's settings");
     forget_listings();
     EXPECT_EQ(copy_disk_files("*.*", "\\DESIGN", 0), 3);
-    EXPECT_EQ(get(target("LT.DAT")), "settings");
+    EXPECT_EQ(read_file(target("LT.DAT")), "settings");
 }
 
 TEST_F(DiskFilesTest, CopiesFromTheCurrentDirectoryOfTheSourceDrive) {
-    put(dist() + "/INCH/G1.GR", "inch");
+    put_host_file(dist() + "/INCH/G1.GR", "inch");
     forget_listings();
     ASSERT_EQ(dos_chdir("A:\\INCH"), 0);
     EXPECT_EQ(copy_disk_files("*.*", "\\DESIGN", 0), 1);
-    EXPECT_EQ(get(target("G1.GR")), "inch");
-    EXPECT_FALSE(exists(target("LT.EXE")));
+    EXPECT_EQ(read_file(target("G1.GR")), "inch");
+    EXPECT_FALSE(host_exists(target("LT.EXE")));
 }
 
 TEST_F(DiskFilesTest, AnEmptyDirectoryCopiesNothing) {
-    std::filesystem::create_directories(dist() + "/EMPTY");
+    put_host_dir(dist() + "/EMPTY");
     forget_listings();
     ASSERT_EQ(dos_chdir("A:\\EMPTY"), 0);
     EXPECT_EQ(copy_disk_files("*.*", "\\DESIGN", 0), 0);

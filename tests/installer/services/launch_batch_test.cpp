@@ -1,16 +1,18 @@
 // The launch batch file in the root of the hard disk.
+#include "installer/services/launch_batch.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
-#include "installer/services/launch_batch.h"
 #include "tests/installer/services/drive_fixture.h"
 
 namespace {
 
 using dos::FaultyDos;
 using services_test::DriveTest;
-using services_test::exit_status_of;
 
 class LaunchBatchTest : public DriveTest {};
 
@@ -35,20 +37,20 @@ TEST_F(LaunchBatchTest, FiveLinesWithCrLfEnds) {
     for (const Case& c : cases) {
         write_launch_batch(c.batch_name, c.mouse_line, c.target_dir);
         const std::string name = std::string(c.batch_name + 1);
-        EXPECT_EQ(get(hard() + "/" + name), c.bytes) << name;
+        EXPECT_EQ(read_file(hard() + "/" + name), c.bytes) << name;
         EXPECT_TRUE(std::filesystem::is_directory(hard() + "/" + std::string(c.target_dir + 1)));
     }
     EXPECT_EQ(console.transcript(), "");
 }
 
 TEST_F(LaunchBatchTest, AnExistingTargetDirectoryIsNoError) {
-    std::filesystem::create_directories(hard() + "/DESIGN");
-    put(hard() + "/DESIGN/LT.EXE", "kept");
+    put_host_dir(hard() + "/DESIGN");
+    put_host_file(hard() + "/DESIGN/LT.EXE", "kept");
     forget_listings();
     write_launch_batch("\\DESIGN.BAT", "MOUSE.COM /2", "\\DESIGN");
-    EXPECT_EQ(get(hard() + "/DESIGN.BAT"),
+    EXPECT_EQ(read_file(hard() + "/DESIGN.BAT"),
               "CD \\\r\nMOUSE.COM /2\r\nCD \\DESIGN\r\nLT\r\nCD \\\r\n");
-    EXPECT_EQ(get(hard() + "/DESIGN/LT.EXE"), "kept");
+    EXPECT_EQ(read_file(hard() + "/DESIGN/LT.EXE"), "kept");
 }
 
 TEST_F(LaunchBatchTest, AnExistingBatchFileIsReplacedOnlyOnYes) {
@@ -57,13 +59,14 @@ TEST_F(LaunchBatchTest, AnExistingBatchFileIsReplacedOnlyOnYes) {
         bool replaced;
     };
     for (const Case& c : {Case{"1", true}, Case{"x\r0", false}}) {
-        put(hard() + "/DESIGN.BAT", "@ECHO the user's own batch file, longer than the new one\r\n");
+        put_host_file(hard() + "/DESIGN.BAT",
+                      "@ECHO the user's own batch file, longer than the new one\r\n");
         forget_listings();
         console.clear_transcript();
         console.push_keys(c.keys);
         write_launch_batch("\\DESIGN.BAT", "MOUSE.COM /1", "\\DESIGN");
         EXPECT_EQ(console.transcript(), QUESTION) << c.keys;
-        EXPECT_EQ(get(hard() + "/DESIGN.BAT"),
+        EXPECT_EQ(read_file(hard() + "/DESIGN.BAT"),
                   c.replaced ? "CD \\\r\nMOUSE.COM /1\r\nCD \\DESIGN\r\nLT\r\nCD \\\r\n"
                              : "@ECHO the user's own batch file, longer than the new one\r\n")
             << c.keys;
@@ -73,7 +76,7 @@ TEST_F(LaunchBatchTest, AnExistingBatchFileIsReplacedOnlyOnYes) {
 
 TEST_F(LaunchBatchTest, ABatchFileThatCannotBeCreatedEndsWithStatus14) {
     // A directory holds the name, so no file of that name can be made.
-    std::filesystem::create_directories(hard() + "/DESIGN.BAT");
+    put_host_dir(hard() + "/DESIGN.BAT");
     forget_listings();
     EXPECT_EQ(
         exit_status_of([] { write_launch_batch("\\DESIGN.BAT", "MOUSE.COM /1", "\\DESIGN"); }), 14);
@@ -92,7 +95,7 @@ TEST_F(LaunchBatchTest, ABatchFileThatCannotBeWrittenWholeIsRemoved) {
             14)
             << call;
         EXPECT_EQ(console.transcript(), "\nUnable to create \\DESIGN.BAT\n") << call;
-        EXPECT_FALSE(exists(hard() + "/DESIGN.BAT")) << call;
+        EXPECT_FALSE(host_exists(hard() + "/DESIGN.BAT")) << call;
     }
 }
 

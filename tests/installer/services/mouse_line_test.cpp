@@ -1,9 +1,11 @@
 // The mouse driver line of an earlier launch batch file.
+#include "installer/services/mouse_line.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
-#include "installer/services/mouse_line.h"
 #include "tests/installer/services/drive_fixture.h"
 
 namespace {
@@ -53,7 +55,7 @@ TEST_F(MouseLineTest, Table) {
         {"the text stops at Ctrl-Z", "CD \\\r\n\x1aMOUSE.COM /2\r\n", 1, "1"},
     };
     for (const SwitchCase& c : cases) {
-        put(hard() + "/DESIGN.BAT", c.content);
+        put_host_file(hard() + "/DESIGN.BAT", c.content);
         forget_listings();
         char switch_text[2] = {'x', 'x'};
         EXPECT_EQ(read_mouse_switch("\\DESIGN.BAT", switch_text), c.driver) << c.what;
@@ -68,8 +70,8 @@ TEST_F(MouseLineTest, MissingBatchFile) {
 }
 
 TEST_F(MouseLineTest, TheFileIsClosedOnEveryPath) {
-    put(hard() + "/A.BAT", batch("MOUSE.COM /2"));
-    put(hard() + "/B.BAT", "LT\r\n");
+    put_host_file(hard() + "/A.BAT", batch("MOUSE.COM /2"));
+    put_host_file(hard() + "/B.BAT", "LT\r\n");
     forget_listings();
     for (int i = 0; i < 200; ++i) {
         char switch_text[2];

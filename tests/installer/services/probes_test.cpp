@@ -1,11 +1,13 @@
 // The product-kind probe of a parameter file and the LSYSTEM.DAT probe,
 // over files made by the tagged writer.
+#include "installer/services/probes.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "datafile/tagged_format.h"
-#include "installer/services/probes.h"
 #include "tests/installer/services/drive_fixture.h"
 #include "tests/support/tagged_writer.h"
 
@@ -76,7 +78,7 @@ TEST_F(ProbesTest, ProductKindTable) {
          8},
     };
     for (const KindCase& c : cases) {
-        put(hard() + "/ALL.PAR", c.bytes);
+        put_host_file(hard() + "/ALL.PAR", c.bytes);
         forget_listings();
         EXPECT_EQ(read_product_kind("\\ALL.PAR"), c.expected) << c.what;
     }
@@ -90,7 +92,7 @@ TEST_F(ProbesTest, ProductKindElementShorterThanTheFileIsReadFromItsOwnBytes) {
     uint16_t check = kind_check(kind);
     std::string element = tagged::kind_element(41, kind, check);
     std::string payload = element + static_cast<char>(check >> 8) + std::string(40, '\0');
-    put(hard() + "/QVALL.PAR", Writer().record(-170, payload, 3, 1).bytes());
+    put_host_file(hard() + "/QVALL.PAR", Writer().record(-170, payload, 3, 1).bytes());
     EXPECT_EQ(read_product_kind("\\QVALL.PAR"), (check >> 8) == 0 ? kind : KIND_CHECK_FAILED);
 }
 
@@ -156,7 +158,7 @@ TEST_F(ProbesTest, LsystemTable) {
          1003},
     };
     for (const LsystemCase& c : cases) {
-        put(hard() + "/QV/LSYSTEM.DAT", c.bytes);
+        put_host_file(hard() + "/QV/LSYSTEM.DAT", c.bytes);
         forget_listings();
         EXPECT_EQ(probe_lsystem("\\QV"), c.expected) << c.what;
     }
@@ -165,7 +167,7 @@ TEST_F(ProbesTest, LsystemTable) {
 TEST_F(ProbesTest, LsystemInTheRootAndMissing) {
     EXPECT_EQ(probe_lsystem(""), LSYSTEM_NO_FILE);
     EXPECT_EQ(probe_lsystem("\\NONE"), LSYSTEM_NO_FILE);
-    put(hard() + "/LSYSTEM.DAT", tagged::lsystem_file(BLOCK_TWO_BYTE, 3));
+    put_host_file(hard() + "/LSYSTEM.DAT", tagged::lsystem_file(BLOCK_TWO_BYTE, 3));
     forget_listings();
     EXPECT_EQ(probe_lsystem(""), 16);
 }
@@ -173,8 +175,9 @@ TEST_F(ProbesTest, LsystemInTheRootAndMissing) {
 TEST_F(ProbesTest, BothProbesCloseTheFileOnEveryPath) {
     // Far more probes than the layer has handles: a probe that leaves its
     // file open would soon make the next open fail.
-    put(hard() + "/QV/LSYSTEM.DAT", field_blocks_file(FieldBlocks().header_only(7, 1, 2)));
-    put(hard() + "/QV/ALL.PAR", Writer().record(-5, "x").bytes());
+    put_host_file(hard() + "/QV/LSYSTEM.DAT",
+                  field_blocks_file(FieldBlocks().header_only(7, 1, 2)));
+    put_host_file(hard() + "/QV/ALL.PAR", Writer().record(-5, "x").bytes());
     forget_listings();
     for (int i = 0; i < 200; ++i) {
         ASSERT_EQ(probe_lsystem("\\QV"), 1004) << i;

@@ -1,23 +1,20 @@
 // The installer's questions, answered by scripted keys.
+#include "installer/services/prompts.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "installer/services/install_globals.h"
-#include "installer/services/prompts.h"
 #include "tests/installer/services/console_fixture.h"
 
 namespace {
 
 using services_test::ConsoleTest;
-using services_test::exit_status_of;
 
-class PromptsTest : public ConsoleTest {
-  protected:
-    void SetUp() override { is_design_edition = 0; }
-    void TearDown() override { is_design_edition = 0; }
-};
+// The fixture puts is_design_edition back to 0 around every case.
+using PromptsTest = ConsoleTest;
 
 const char NO_YES_LINE[] = "\nNO  (0)       YES (1)";
 
