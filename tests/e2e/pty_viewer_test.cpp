@@ -144,8 +144,11 @@ class ViewerOnPty : public ::testing::Test {
 TEST_F(ViewerOnPty, KeysMoveTheReportAndEscCloses) {
     ASSERT_TRUE(start_viewer()) << session.screen().dump();
     EXPECT_EQ(session.screen().row_trimmed(1), "DRAVELIN.TXT");
-    EXPECT_EQ(session.screen().background_at(2, 1), 47);  // the bars
-    EXPECT_EQ(session.screen().background_at(23, 80), 47);
+    EXPECT_TRUE(session.screen().reverse_at(2, 1));  // the bars, in reverse video
+    EXPECT_TRUE(session.screen().reverse_at(23, 80));
+    EXPECT_EQ(session.screen().background_at(2, 1), -1);
+    EXPECT_EQ(session.screen().background_at(10, 40), -1);  // the text in the terminal's colours
+    EXPECT_EQ(session.screen().foreground_at(3, 1), -1);
     EXPECT_TRUE(shows_from(0)) << session.screen().dump();
     EXPECT_TRUE(session.screen().mouse_reporting());
 
@@ -227,23 +230,45 @@ TEST_F(ViewerOnPty, StopAndContinueRepaintsTheViewer) {
     expect_closed_and_given_back();
 }
 
-TEST_F(ViewerOnPty, OutputIntoAPipeIsATranscriptWhileKeysComeFromTheTerminal) {
-    // The keyboard is the terminal, the screen goes through a pipe.
-    ASSERT_TRUE(
-        session.start("/bin/sh", {"-c", "\"$0\" | cat", DRAVELIN_PATH}, environment(true), dir_));
-    ASSERT_TRUE(session.wait_for_output("Use Arrows to move", 15000)) << session.output();
-    session.read_for(200, 100);
-    EXPECT_FALSE(ptytest::modes_are_cooked(session.modes()));  // keys without echo
-    read_report();
-    ASSERT_GT(lines_.size(), 40u);
-    session.send("\x1b[B");  // one line down: the new bottom row is one more line
-    ASSERT_TRUE(session.wait_for_output("\r\n" + shown_line(20), 5000)) << session.output();
-    session.send("\x1b");
-    ASSERT_TRUE(session.wait_for_output("The file you just saw is DRAVELIN.TXT", 5000));
-    EXPECT_EQ(session.wait_exit(5000), 0);
-    EXPECT_EQ(session.output().find('\x1b'), std::string::npos);
-    EXPECT_NE(session.output().find("\r\nPlease Stand By\r\n"), std::string::npos);
-    EXPECT_TRUE(ptytest::modes_are_cooked(session.modes()));
+// With the screen going into a pipe or a file nobody sees the viewer's
+// prompt: its key waits take Esc at once, as at the end of input, and the
+// terminal that is the keyboard is never put in raw mode.
+TEST_F(ViewerOnPty, OutputIntoAPipeOrAFileIsATranscriptWithoutWaitingForKeys) {
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* transcript;  // where the transcript is read from
+    };
+    const Case cases[] = {
+        {"pipe", "\"$0\" | cat", nullptr},
+        {"file", "\"$0\" > out.txt", "out.txt"},
+    };
+    for (const Case& c : cases) {
+        ptytest::PtySession run;
+        ASSERT_TRUE(run.start("/bin/sh", {"-c", c.command, DRAVELIN_PATH}, environment(true), dir_))
+            << c.name;
+        bool cooked_throughout = true;
+        for (int waited = 0; waited < 15000 && !run.has_exited(); waited += 20) {
+            cooked_throughout = cooked_throughout && ptytest::modes_are_cooked(run.modes());
+            run.read_for(20, 20);
+        }
+        EXPECT_EQ(run.wait_exit(100), 0) << c.name;  // without a single key typed
+        EXPECT_TRUE(cooked_throughout) << c.name;
+        std::string transcript = run.output();
+        if (c.transcript != nullptr) {
+            std::ifstream file(dir_ + "/" + c.transcript, std::ios::binary);
+            std::stringstream text;
+            text << file.rdbuf();
+            transcript = text.str();
+        }
+        EXPECT_NE(transcript.find("Please Stand By"), std::string::npos) << c.name;
+        EXPECT_NE(transcript.find("Use Arrows to move"), std::string::npos) << c.name;
+        EXPECT_NE(transcript.find("The file you just saw is DRAVELIN.TXT"), std::string::npos)
+            << c.name << "\n"
+            << transcript;
+        EXPECT_EQ(transcript.find('\x1b'), std::string::npos) << c.name;
+        EXPECT_TRUE(ptytest::modes_are_cooked(run.modes())) << c.name;
+    }
 }
 
 TEST_F(ViewerOnPty, CodePageCharactersFollowTheLocale) {
@@ -252,9 +277,16 @@ TEST_F(ViewerOnPty, CodePageCharactersFollowTheLocale) {
         const char* locale;
         const char* shown;
     };
+    const char* utf8 = "T\xc3\xbcr aus Gl\xc3\xa4s \xe2\x95\x90\xe2\x95\x90";  // Tür aus Gläs ══
     const Case cases[] = {
-        {"C.UTF-8", "T\xc3\xbcr aus Gl\xc3\xa4s \xe2\x95\x90\xe2\x95\x90"},  // Tür aus Gläs ══
-        {"C", "T?r aus Gl?s \xcd\xcd"},  // no UTF-8: the C1 range never goes out raw
+        {"C.UTF-8", utf8},
+        // A UTF-8 locale by its name, installed or not.
+        {"xx_YY.UTF-8", utf8},
+        {"de_XX.utf8@euro", utf8},
+        // The C locale: letters without their accents, box drawing as - |
+        // +; no byte of the code page goes out raw.
+        {"C", "Tur aus Glas --"},
+        {"POSIX", "Tur aus Glas --"},
     };
     for (const Case& c : cases) {
         ptytest::PtySession run;

@@ -106,7 +106,8 @@ TEST(TerminalSignals, StopGivesBackAndContinueTakesAgainAndRepaints) {
     session.read_for(200, 100);
     EXPECT_NE(session.output().find("\x1b[3;1H    READY"), std::string::npos);
     EXPECT_EQ(session.screen().row_trimmed(3), "    READY █");
-    EXPECT_EQ(session.screen().background_at(3, 5), 47);
+    EXPECT_TRUE(session.screen().reverse_at(3, 5));  // black on light grey: reverse video
+    EXPECT_EQ(session.screen().background_at(3, 5), -1);
     EXPECT_FALSE(ptytest::modes_are_cooked(session.modes()));
     EXPECT_TRUE(session.screen().mouse_reporting());
 
