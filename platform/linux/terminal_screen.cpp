@@ -346,9 +346,11 @@ void TerminalScreen::leave_full_screen() {
     screen_mode_ = saved_.screen_mode;
     shown_valid_ = saved_.shown_valid;
     pending_ = PendingScroll{};
-    // The terminal put back its cursor and colours as they were.
+    // The terminal put back its cursor as it was; its colours are the
+    // terminal's own again, whatever it restored.
     cursor_known_ = false;
     out_->forget_attribute();
+    colour(NORMAL);
 }
 
 void TerminalScreen::before_give_back() {

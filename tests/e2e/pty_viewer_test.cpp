@@ -298,6 +298,103 @@ TEST_F(ViewerOnPty, CodePageCharactersFollowTheLocale) {
     }
 }
 
+// The viewer has the terminal's alternate screen; afterwards the normal
+// screen is back, the banner in the terminal's history, and the terminal's
+// colours are its own.
+TEST_F(ViewerOnPty, ViewerOnTheAlternateScreenAndTheColoursAfterwardsAsTheyWere) {
+    session.set_size(25, 80);
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    EXPECT_TRUE(session.screen().alternate_screen());
+    EXPECT_TRUE(session.screen().scrollback().empty());
+    session.send("\x1b[6~");
+    ASSERT_TRUE(shows_from(19)) << session.screen().dump();
+    session.send("\x1b");
+    expect_closed_and_given_back();
+    const ptytest::VtScreen& screen = session.screen();
+    EXPECT_FALSE(screen.alternate_screen());
+    EXPECT_EQ(screen.current_foreground(), -1);
+    EXPECT_EQ(screen.current_background(), -1);
+    EXPECT_FALSE(screen.current_reverse());
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            ASSERT_EQ(screen.background_at(row, column), -1) << row << "," << column;
+            ASSERT_FALSE(screen.reverse_at(row, column)) << row << "," << column;
+        }
+    }
+    EXPECT_FALSE(screen.shows("Use Arrows to move"));  // the viewer's screen is gone
+    bool banner = false;
+    for (const std::string& row : screen.scrollback()) {
+        banner = banner || row.rfind("DRAVELIN.EXE (v1.0", 0) == 0;
+        EXPECT_EQ(row.find("Use Arrows to move"), std::string::npos);
+    }
+    EXPECT_TRUE(banner) << screen.dump();
+}
+
+// TERM unset, empty or dumb: the transcript that a pipe gets, never an
+// escape sequence, and the keys still read from the terminal.
+TEST_F(ViewerOnPty, UnknownOrDumbTerminalGetsTheTranscriptAndKeysStillWork) {
+    for (const char* term : std::vector<const char*>{"TERM=dumb", "TERM=", nullptr}) {
+        std::vector<std::string> env = environment(false);
+        env.erase(env.begin() + 1);  // TERM
+        if (term != nullptr) env.push_back(term);
+        ptytest::PtySession run;
+        ASSERT_TRUE(run.start(DRAVELIN_PATH, {}, env, dir_));
+        ASSERT_TRUE(run.wait_for_output("Use Arrows to move", 15000)) << run.output();
+        run.read_for(200, 100);
+        EXPECT_FALSE(ptytest::modes_are_cooked(run.modes()));  // keys without echo
+        read_report();
+        ASSERT_GT(lines_.size(), 40u);
+        run.send("\x1b[B");  // one line down: the new bottom row is one more line
+        EXPECT_TRUE(run.wait_for_output("\r\n" + shown_line(20), 5000)) << run.output();
+        run.send("\x1b");
+        EXPECT_TRUE(run.wait_for_output("The file you just saw is DRAVELIN.TXT", 5000));
+        EXPECT_EQ(run.wait_exit(5000), 0);
+        EXPECT_EQ(run.output().find('\x1b'), std::string::npos) << (term ? term : "unset");
+        EXPECT_TRUE(ptytest::modes_are_cooked(run.modes()));
+    }
+}
+
+// A resize paints the screen anew; a window below 80 x 24 gets a notice
+// and no key is read until it is large enough again.
+TEST_F(ViewerOnPty, ResizeRepaintsAndASmallWindowWaitsWithANotice) {
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    session.set_size(24, 80);  // what xterm and tmux open with: enough
+    session.clear_output();
+    session.read_for(300, 150);
+    EXPECT_NE(session.output().find("\x1b[2J"), std::string::npos);  // painted anew
+    EXPECT_TRUE(shows_from(0)) << session.screen().dump();
+    EXPECT_TRUE(session.screen().shows("Use Arrows to move"));
+
+    for (auto size : {std::pair<int, int>{20, 80}, {30, 79}, {10, 40}}) {
+        session.set_size(size.first, size.second);
+        ASSERT_TRUE(session.wait_for_text("Please make the window at least 80 x 24.", 5000))
+            << size.first << "x" << size.second << "\n"
+            << session.screen().dump();
+        EXPECT_EQ(session.screen().row_trimmed(2), "");  // one line
+    }
+    session.send("\x1b[B");  // typed while the window is small: waits its turn
+    session.read_for(300, 300);
+    EXPECT_TRUE(session.screen().shows("Please make the window"));
+    session.set_size(30, 100);
+    EXPECT_TRUE(shows_from(1)) << session.screen().dump();  // the screen, then the key
+    EXPECT_FALSE(session.screen().shows("Please make the window"));
+    EXPECT_TRUE(session.screen().shows("Use Arrows to move"));
+    session.send("\x1b");
+    expect_closed_and_given_back();
+}
+
+// A window whose size reads as 0 x 0 (a pseudo-terminal opened without
+// one) counts as 80 x 25: no notice, no wait.
+TEST_F(ViewerOnPty, WindowWithoutASizeCountsAs80x25) {
+    session.set_size(0, 0);
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    EXPECT_FALSE(session.screen().shows("Please make the window"));
+    session.send("\x1b[B");
+    EXPECT_TRUE(shows_from(1)) << session.screen().dump();
+    session.send("\x1b");
+    expect_closed_and_given_back();
+}
+
 TEST_F(ViewerOnPty, DriveProblemIsOneLineAndStatus1BeforeTheTerminalIsTouched) {
     // C: is mapped elsewhere and no drive holds the current directory.
     std::string other = dir_ + "/OTHER";

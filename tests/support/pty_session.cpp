@@ -398,7 +398,8 @@ void PtySession::set_size(int rows, int columns) {
     rows_ = rows;
     columns_ = columns;
     if (master_ < 0) {
-        screen_ = VtScreen(rows, columns);
+        // A window without a size is drawn on as if it had 25 x 80.
+        screen_ = VtScreen(rows > 0 ? rows : 25, columns > 0 ? columns : 80);
         return;
     }
     read_for(50, 20);  // what came before belongs to the old size

@@ -28,10 +28,10 @@ class TerminalOnPty : public ::testing::Test {
         if (master_ >= 0) close(master_);
         if (slave_ >= 0) close(slave_);
     }
-    void open_console(int utf8, const char* codeset = nullptr) {
+    void open_console(int utf8, const char* codeset = nullptr, int rows = 25, int columns = 80) {
         struct winsize size = {};
-        size.ws_row = 25;
-        size.ws_col = 80;
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
         fcntl(master_, F_SETFL, O_NONBLOCK);
         ASSERT_EQ(tcgetattr(slave_, &initial_), 0);
@@ -360,6 +360,125 @@ TEST_F(TerminalOnPty, SuspendGivesTheTerminalBackForAChild) {
     EXPECT_EQ(now.c_lflag & ECHO, 0u);
     sent();
     EXPECT_TRUE(screen.mouse_reporting());
+}
+
+// On a window taller and wider than the DOS screen the rows below 25 are
+// never touched: clears, scrolls, teletype output past row 25, repaints.
+TEST_F(TerminalOnPty, RowsBelowTheScreenOfATallerWindowStayAsTheyWere) {
+    TearDown();
+    open_console(1, nullptr, 30, 100);
+    for (int row = 26; row <= 30; ++row)
+        screen.feed("\x1b[" + std::to_string(row) + ";1Hshell row " + std::to_string(row));
+    console->goto_row_col(1, 1);
+    console->set_attribute(0x1F);
+    console->clear_screen();
+    put("blue screen");
+    console->goto_row_col(25, 1);
+    put("last\nnext");
+    console->bios_scroll(6, 3, 0x4E, 1, 1, 25, 80);
+    console->redraw();
+    std::string bytes = sent();
+    for (int row = 26; row <= 30; ++row)
+        EXPECT_EQ(screen.row_trimmed(row), "shell row " + std::to_string(row)) << bytes;
+    EXPECT_EQ(screen.background_at(26, 1), -1);
+    EXPECT_EQ(screen.row_trimmed(21), "last");
+    EXPECT_EQ(screen.row_trimmed(22), "next");
+    EXPECT_EQ(screen.background_at(25, 80), 41);          // the scroll's fill
+    EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);  // never the whole window
+    EXPECT_FALSE(screen.scroll_region_set());
+}
+
+// On the normal screen a clear moves the rows in use up into the
+// terminal's history: the plain lines written before the first screen, and
+// each screen after it.
+TEST_F(TerminalOnPty, ClearOnTheNormalScreenKeepsTheRowsInTheHistory) {
+    screen = ptytest::VtScreen(25, 80);  // the window's own size
+    put("banner one\nbanner two\n");
+    console->clear_screen();
+    put("first screen");
+    console->goto_row_col(3, 1);
+    put("its third row");
+    console->flush();
+    console->clear_screen();
+    put("second screen");
+    sent();
+    const std::vector<std::string> expected = {"banner one", "banner two", "first screen", "",
+                                               "its third row"};
+    EXPECT_EQ(screen.scrollback(), expected);
+    EXPECT_EQ(screen.row_trimmed(1), "second screen");
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(screen.row_trimmed(row), "") << row;
+}
+
+// The full screen is the terminal's alternate screen: leaving it shows the
+// normal screen as it was, and the full screen's rows never reach the
+// history.
+TEST_F(TerminalOnPty, FullScreenIsTheAlternateScreenAndLeavingShowsTheNormalOne) {
+    screen = ptytest::VtScreen(25, 80);
+    put("banner\n");
+    console->enter_full_screen();
+    console->clear_screen();
+    console->set_attribute(0x70);
+    put("viewer");
+    console->goto_row_col(25, 1);
+    put("bottom\nscrolled");
+    std::string inside = sent();
+    EXPECT_TRUE(screen.alternate_screen());
+    EXPECT_EQ(screen.row_trimmed(24), "bottom");
+    EXPECT_EQ(screen.row_trimmed(25), "scrolled");
+    console->leave_full_screen();
+    console->set_attribute(0x07);
+    put("after");
+    sent();
+    EXPECT_FALSE(screen.alternate_screen());
+    EXPECT_EQ(screen.row_trimmed(1), "banner");
+    EXPECT_EQ(screen.row_trimmed(2), "after");
+    EXPECT_FALSE(screen.shows("viewer"));
+    EXPECT_TRUE(screen.scrollback().empty());
+    EXPECT_EQ(screen.current_background(), -1);
+    EXPECT_FALSE(screen.current_reverse());
+    console->enter_full_screen();  // given back inside: the normal screen comes back
+    console->restore_terminal();
+    sent();
+    EXPECT_FALSE(screen.alternate_screen());
+    EXPECT_EQ(screen.row_trimmed(1), "banner");
+}
+
+// A burst of one-row steps (the viewer's PgDn) goes out at the key wait
+// as one scroll and the new rows: no more than drawing the text rows anew.
+TEST_F(TerminalOnPty, StepsBeforeAKeyWaitGoOutAsTheirNetEffect) {
+    fill_text_rows();
+    // Drawing every text row anew, as a sideways step does.
+    for (int k = 0; k < 20; ++k) {
+        console->goto_row_col(k + 3, 1);
+        console->clear_to_end_of_row();
+        put("row drawn anew " + std::to_string(k));
+    }
+    size_t full = sent().size();
+    for (int k = 0; k < 20; ++k) {
+        console->goto_row_col(k + 3, 1);
+        console->clear_to_end_of_row();
+        put("line " + std::to_string(k));
+    }
+    sent();
+    for (int step = 1; step <= 19; ++step) {
+        console->bios_scroll(6, 1, 0x07, 3, 1, 22, 80);
+        console->goto_row_col(22, 1);
+        console->clear_to_end_of_row();
+        put("line " + std::to_string(19 + step));
+    }
+    console->goto_row_col(24, 1);
+    std::string bytes = sent();
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(screen.row_trimmed(k + 3), "line " + std::to_string(k + 19)) << k;
+    EXPECT_TRUE(screen.reverse_at(2, 1));
+    EXPECT_TRUE(screen.reverse_at(23, 1));
+    size_t regions = 0;
+    for (size_t at = bytes.find("\x1b[3;22r"); at != std::string::npos;
+         at = bytes.find("\x1b[3;22r", at + 1))
+        ++regions;
+    EXPECT_EQ(regions, 1u) << bytes;
+    EXPECT_LE(bytes.size(), full);
+    EXPECT_EQ(screen.cursor_row(), 24);
 }
 
 }  // namespace
