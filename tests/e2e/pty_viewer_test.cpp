@@ -395,6 +395,23 @@ TEST_F(ViewerOnPty, WindowWithoutASizeCountsAs80x25) {
     expect_closed_and_given_back();
 }
 
+// An installed 8-bit locale gets the characters of its own set, and the
+// ASCII stand-ins for what the set lacks.
+TEST_F(ViewerOnPty, EightBitLocaleGetsTheCharactersOfItsOwnSet) {
+    write_file(dir_ + "/PD00.DAT", name_file("PD00", "T\x81r aus Gl\x84s \xcd\xcd"));
+    std::string locales = dir_ + "/locales";
+    std::string command = "mkdir -p '" + locales + "' && localedef -i de_DE -f ISO-8859-1 '" +
+                          locales + "/de_DE.ISO-8859-1' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot make the locale";
+    std::vector<std::string> env = environment(false, "de_DE.ISO-8859-1");
+    env.push_back("LOCPATH=" + locales);
+    ASSERT_TRUE(session.start(DRAVELIN_PATH, {}, env, dir_));
+    ASSERT_TRUE(session.wait_for_output("Use Arrows to move", 15000)) << session.output();
+    EXPECT_TRUE(session.wait_for_output("T\xfcr aus Gl\xe4s --", 2000)) << session.output();
+    session.send("\x1b");
+    EXPECT_EQ(session.wait_exit(5000), 0);
+}
+
 TEST_F(ViewerOnPty, DriveProblemIsOneLineAndStatus1BeforeTheTerminalIsTouched) {
     // C: is mapped elsewhere and no drive holds the current directory.
     std::string other = dir_ + "/OTHER";
