@@ -113,27 +113,6 @@ void print_bytes(const ByteFigures& f) {
                 f.page_down_mean / redraw);
 }
 
-bool measure_idle(ptytest::PtySession* session) {
-    long ticks_per_second = sysconf(_SC_CLK_TCK);
-    long before = session->cpu_ticks();
-    long long before_ns = session->cpu_nanoseconds();
-    session->read_for(WAIT_SECONDS * 1000, WAIT_SECONDS * 1000);
-    long after = session->cpu_ticks();
-    long long after_ns = session->cpu_nanoseconds();
-    double percent = 100.0 * static_cast<double>(after - before) /
-                     static_cast<double>(ticks_per_second * WAIT_SECONDS);
-    std::printf(
-        "processor time while waiting %d s for a key: %ld ticks of 1/%ld s = %.2f %% of a "
-        "core (target: under 1 %%)\n",
-        WAIT_SECONDS, after - before, ticks_per_second, percent);
-    if (before_ns >= 0 && after_ns >= 0) {
-        std::printf("  by the scheduler's count: %.2f ms on a processor = %.3f %% of a core\n",
-                    static_cast<double>(after_ns - before_ns) / 1e6,
-                    100.0 * static_cast<double>(after_ns - before_ns) / (WAIT_SECONDS * 1e9));
-    }
-    return viewer_still_running(session, "the idle wait");
-}
-
 }  // namespace
 
 // The DRAVELIN to measure may be given (another build of it, to compare).
@@ -156,7 +135,25 @@ int main(int argc, char** argv) {
     ByteFigures figures;
     bool ok = measure_steps(&session, &figures) && measure_repaints(&session, &figures);
     if (ok) print_bytes(figures);
-    ok = ok && measure_idle(&session);
+
+    long ticks_per_second = sysconf(_SC_CLK_TCK);
+    long before = session.cpu_ticks();
+    long long before_ns = session.cpu_nanoseconds();
+    session.read_for(WAIT_SECONDS * 1000, WAIT_SECONDS * 1000);
+    long after = session.cpu_ticks();
+    long long after_ns = session.cpu_nanoseconds();
+    double percent = 100.0 * static_cast<double>(after - before) /
+                     static_cast<double>(ticks_per_second * WAIT_SECONDS);
+    std::printf(
+        "processor time while waiting %d s for a key: %ld ticks of 1/%ld s = %.2f %% of a "
+        "core (target: under 1 %%)\n",
+        WAIT_SECONDS, after - before, ticks_per_second, percent);
+    if (before_ns >= 0 && after_ns >= 0) {
+        std::printf("  by the scheduler's count: %.2f ms on a processor = %.3f %% of a core\n",
+                    static_cast<double>(after_ns - before_ns) / 1e6,
+                    100.0 * static_cast<double>(after_ns - before_ns) / (WAIT_SECONDS * 1e9));
+    }
+    ok = ok && viewer_still_running(&session, "the idle wait");
 
     session.send("\x1b");
     int status = session.wait_exit(5000);
