@@ -28,7 +28,8 @@ class TerminalOnPty : public ::testing::Test {
         if (master_ >= 0) close(master_);
         if (slave_ >= 0) close(slave_);
     }
-    void open_console(int utf8, const char* codeset = nullptr, int rows = 25, int columns = 80) {
+    // The window is as large as the screen model: larger than the DOS screen.
+    void open_console(int utf8, const char* codeset = nullptr, int rows = 30, int columns = 100) {
         struct winsize size = {};
         size.ws_row = static_cast<unsigned short>(rows);
         size.ws_col = static_cast<unsigned short>(columns);
@@ -209,6 +210,7 @@ TEST_F(TerminalOnPty, WritingPastRow25ScrollsOnlyTheDosScreen) {
     put("top");
     console->goto_row_col(2, 1);
     put("second");
+    sent();  // the screen is shown before it scrolls
     console->goto_row_col(25, 1);
     put("last\nnext");
     // A full last row wraps and scrolls too.
@@ -392,7 +394,9 @@ TEST_F(TerminalOnPty, RowsBelowTheScreenOfATallerWindowStayAsTheyWere) {
 // terminal's history: the plain lines written before the first screen, and
 // each screen after it.
 TEST_F(TerminalOnPty, ClearOnTheNormalScreenKeepsTheRowsInTheHistory) {
-    screen = ptytest::VtScreen(25, 80);  // the window's own size
+    TearDown();
+    open_console(1, nullptr, 25, 80);
+    screen = ptytest::VtScreen(25, 80);
     put("banner one\nbanner two\n");
     console->clear_screen();
     put("first screen");
@@ -413,6 +417,8 @@ TEST_F(TerminalOnPty, ClearOnTheNormalScreenKeepsTheRowsInTheHistory) {
 // normal screen as it was, and the full screen's rows never reach the
 // history.
 TEST_F(TerminalOnPty, FullScreenIsTheAlternateScreenAndLeavingShowsTheNormalOne) {
+    TearDown();
+    open_console(1, nullptr, 25, 80);
     screen = ptytest::VtScreen(25, 80);
     put("banner\n");
     console->enter_full_screen();
