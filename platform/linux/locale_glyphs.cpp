@@ -29,7 +29,7 @@ bool is_ascii_codeset(const char* codeset) {
 }
 
 // One glyph into the table through the converter; false when the set has
-// no such character (or it does not fit one table entry).
+// no such character as one printable byte.
 bool convert_glyph(iconv_t converter, uint8_t byte, cp437::GlyphTable* table) {
     char utf8[4];
     size_t in_left = static_cast<size_t>(cp437::utf8_encode(cp437::to_unicode(byte), utf8));
@@ -41,13 +41,14 @@ bool convert_glyph(iconv_t converter, uint8_t byte, cp437::GlyphTable* table) {
     if (iconv(converter, &in, &in_left, &out, &out_left) == static_cast<size_t>(-1)) return false;
     if (iconv(converter, nullptr, nullptr, &out, &out_left) == static_cast<size_t>(-1))
         return false;
-    size_t length = sizeof converted - out_left;
-    if (length == 0 || length > sizeof table->bytes[byte]) return false;
+    // One byte, one column: a set's multi-byte characters may be shown two
+    // columns wide.
+    if (sizeof converted - out_left != 1) return false;
     // A control byte of the set would act on the terminal, not show.
-    unsigned char lead = static_cast<unsigned char>(converted[0]);
-    if (length == 1 && (lead < 0x20 || lead == 0x7F || (lead >= 0x80 && lead < 0xA0))) return false;
-    std::memcpy(table->bytes[byte], converted, length);
-    table->length[byte] = static_cast<uint8_t>(length);
+    unsigned char shown = static_cast<unsigned char>(converted[0]);
+    if (shown < 0x20 || shown == 0x7F || (shown >= 0x80 && shown < 0xA0)) return false;
+    table->bytes[byte][0] = converted[0];
+    table->length[byte] = 1;
     return true;
 }
 

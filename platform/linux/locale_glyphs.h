@@ -18,8 +18,9 @@ bool locale_name_says_utf8(const char* name);
 // locale is left as it was.
 bool locale_is_utf8(char* codeset, size_t size);
 
-// The glyphs in the codeset (converted by iconv); where the set has no such
-// character, or the codeset is ASCII or unknown, the ASCII stand-ins.
+// The glyphs in the codeset (converted by iconv) where it has them as one
+// byte; elsewhere, or when the codeset is ASCII or unknown, the ASCII
+// stand-ins.
 void build_glyph_table(const char* codeset, cp437::GlyphTable* table);
 
 }  // namespace con
