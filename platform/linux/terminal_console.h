@@ -131,11 +131,11 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     bool input_tty_;
     bool error_tty_;
     bool screen_;
+    cp437::GlyphTable glyphs_;  // filled as utf8_ is decided
     bool utf8_;
     bool handles_signals_;
     int window_rows_ = SCREEN_ROWS;
     int window_columns_ = SCREEN_COLUMNS;
-    cp437::GlyphTable glyphs_;
 
     TerminalModes modes_;
     ansi::AnsiWriter out_;
