@@ -1,10 +1,13 @@
-// The viewer on a real pseudo-terminal: the bytes one Down step writes
-// against a full redraw (Home, and the repaint after a stop), and the
-// processor time DRAVELIN uses while it waits for a key.
+// The viewer on a real pseudo-terminal: the bytes one Down step and one
+// PgDn write against a full redraw of the text rows (a sideways step), the
+// bytes of a repaint (after a stop, by Ctrl+L), and the processor time
+// DRAVELIN uses while it waits for a key. Each figure counts only if the
+// viewer was still running when it was taken.
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -16,6 +19,7 @@ namespace {
 
 constexpr int CATALOG_FILES = 300;
 constexpr int STEPS = 20;
+constexpr int PAGES = 3;
 constexpr int WAIT_SECONDS = 3;
 
 std::string name_file(const std::string& short_name, const std::string& long_name) {
@@ -48,9 +52,72 @@ size_t bytes_for(ptytest::PtySession* session, const std::string& keys) {
     return session->output().size();
 }
 
+// A figure counts only if the viewer was still running when it was taken.
+bool viewer_still_running(ptytest::PtySession* session, const char* figure) {
+    if (!session->has_exited() && session->screen().shows("Use Arrows to move")) return true;
+    std::printf("the viewer was not running any more after %s\n%s", figure,
+                session->screen().dump().c_str());
+    return false;
+}
+
+struct ByteFigures {
+    double down_mean = 0;
+    size_t down_most = 0;
+    double page_down_mean = 0;
+    size_t text_rows_redraw = 0;  // a sideways step draws every text row anew
+    size_t repaint_after_stop = 0;
+    size_t repaint_by_ctrl_l = 0;
+};
+
+bool measure_steps(ptytest::PtySession* session, ByteFigures* figures) {
+    size_t total = 0;
+    for (int i = 0; i < STEPS; ++i) {
+        size_t bytes = bytes_for(session, "\x1b[B");
+        total += bytes;
+        figures->down_most = std::max(figures->down_most, bytes);
+    }
+    figures->down_mean = static_cast<double>(total) / STEPS;
+    if (!viewer_still_running(session, "Down")) return false;
+    total = 0;
+    for (int i = 0; i < PAGES; ++i) total += bytes_for(session, "\x1b[6~");
+    figures->page_down_mean = static_cast<double>(total) / PAGES;
+    if (!viewer_still_running(session, "PgDn")) return false;
+    figures->text_rows_redraw = bytes_for(session, "\x1b[C");
+    bytes_for(session, "\x1b[H");
+    return viewer_still_running(session, "Right");
+}
+
+bool measure_repaints(ptytest::PtySession* session, ByteFigures* figures) {
+    session->signal(SIGTSTP);
+    session->wait_stopped(5000);
+    session->read_for(100, 50);
+    session->clear_output();
+    session->signal(SIGCONT);
+    session->read_for(1000, 200);
+    figures->repaint_after_stop = session->output().size();
+    if (!viewer_still_running(session, "the repaint after a stop")) return false;
+    figures->repaint_by_ctrl_l = bytes_for(session, "\x0c");
+    return viewer_still_running(session, "Ctrl+L");
+}
+
+void print_bytes(const ByteFigures& f) {
+    std::printf(
+        "bytes written: Down %.1f (most %zu), PgDn %.1f, a full redraw of the text rows "
+        "(Right) %zu, repaint after a stop %zu, repaint by Ctrl+L %zu\n",
+        f.down_mean, f.down_most, f.page_down_mean, f.text_rows_redraw, f.repaint_after_stop,
+        f.repaint_by_ctrl_l);
+    double redraw = static_cast<double>(f.text_rows_redraw ? f.text_rows_redraw : 1);
+    std::printf("ratio Down / text rows redraw: %.3f  (target: Down at most 200 bytes)\n",
+                f.down_mean / redraw);
+    std::printf("ratio PgDn / text rows redraw: %.3f  (target: at most 1)\n",
+                f.page_down_mean / redraw);
+}
+
 }  // namespace
 
-int main() {
+// The DRAVELIN to measure may be given (another build of it, to compare).
+int main(int argc, char** argv) {
+    const char* program = argc > 1 ? argv[1] : DRAVELIN_PATH;
     char pattern[] = "/tmp/bench_viewer_XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;
     std::string dir = pattern;
@@ -59,35 +126,15 @@ int main() {
                                     "LANG=C.UTF-8",       "LC_ALL=C.UTF-8",
                                     "HOME=" + dir,        "PATH=/usr/bin:/bin"};
     ptytest::PtySession session;
-    if (!session.start(DRAVELIN_PATH, {}, env, dir) ||
+    if (!session.start(program, {}, env, dir) ||
         !session.wait_for_text("Use Arrows to move", 20000)) {
         std::printf("DRAVELIN did not show its viewer\n%s", session.screen().dump().c_str());
         return 1;
     }
 
-    size_t down_total = 0;
-    size_t down_most = 0;
-    for (int i = 0; i < STEPS; ++i) {
-        size_t bytes = bytes_for(&session, "\x1b[B");
-        down_total += bytes;
-        if (bytes > down_most) down_most = bytes;
-    }
-    size_t home = bytes_for(&session, "\x1b[H");
-    session.signal(SIGTSTP);
-    session.wait_stopped(5000);
-    session.read_for(100, 50);
-    session.clear_output();
-    session.signal(SIGCONT);
-    session.read_for(1000, 200);
-    size_t repaint = session.output().size();
-
-    double down_mean = static_cast<double>(down_total) / STEPS;
-    std::printf(
-        "bytes written: one Down step %.1f (most %zu), full redraw by Home %zu, "
-        "repaint after a stop %zu\n",
-        down_mean, down_most, home, repaint);
-    std::printf("ratio Down / Home redraw: %.3f  (target: Down at most 200 bytes)\n",
-                down_mean / static_cast<double>(home ? home : 1));
+    ByteFigures figures;
+    bool ok = measure_steps(&session, &figures) && measure_repaints(&session, &figures);
+    if (ok) print_bytes(figures);
 
     long ticks_per_second = sysconf(_SC_CLK_TCK);
     long before = session.cpu_ticks();
@@ -106,11 +153,12 @@ int main() {
                     static_cast<double>(after_ns - before_ns) / 1e6,
                     100.0 * static_cast<double>(after_ns - before_ns) / (WAIT_SECONDS * 1e9));
     }
+    ok = ok && viewer_still_running(&session, "the idle wait");
 
     session.send("\x1b");
     int status = session.wait_exit(5000);
     std::string command = "rm -rf '" + dir + "'";
     int ignored = std::system(command.c_str());
     (void)ignored;
-    return status == 0 ? 0 : 1;
+    return ok && status == 0 ? 0 : 1;
 }

@@ -113,7 +113,11 @@ int lister_main(int argc, char** argv) {
     }
     dos_fclose(report);
 
+    // The viewer has the terminal's alternate screen, as a pager does, so
+    // the banner and what came before it stay on the normal screen.
+    con_enter_full_screen();
     view_text_file(REPORT_NAME, REPORT_NAME);
+    con_leave_full_screen();
 
     con_clear_screen();
     con_printf("\n\n\n\nThe file you just saw is DRAVELIN.TXT and is still in this directory.\n");

@@ -14,14 +14,14 @@ constexpr int SCREEN_COLUMNS = 80;
 constexpr int KEY_INPUT_ENDED = -1;
 
 class ConsoleApi {
-public:
+  public:
     virtual ~ConsoleApi() = default;
 
     // Teletype output: line feed, carriage return, backspace and bell act as
     // controls; writing past the last row scrolls the screen up. Every other
     // byte is put in the cell at the cursor with the current attribute.
     virtual void write(const char* bytes, size_t count) = 0;
-    virtual void clear_screen() = 0;  // with the current attribute, cursor home
+    virtual void clear_screen() = 0;                     // with the current attribute, cursor home
     virtual void goto_row_col(int row, int column) = 0;  // from 1
     virtual void clear_to_end_of_row() = 0;
     virtual void set_attribute(uint8_t attribute) = 0;
@@ -47,6 +47,12 @@ public:
     // runs) and take it again afterwards.
     virtual void suspend() = 0;
     virtual void resume() = 0;
+
+    // The screen of a full-screen program (a pager): on a terminal its
+    // alternate screen, so that leaving it shows the normal screen as it
+    // was. Elsewhere nothing happens.
+    virtual void enter_full_screen() {}
+    virtual void leave_full_screen() {}
 };
 
 }  // namespace con

@@ -38,8 +38,8 @@ int con_printf(const char* format, ...) {
         // Long texts are rare (a formatted path at most); print them in pieces.
         char large[4096];
         int cut = format_into(large, sizeof large, format, copy);
-        size_t shown = cut < static_cast<int>(sizeof large) ? static_cast<size_t>(cut)
-                                                            : sizeof large - 1;
+        size_t shown =
+            cut < static_cast<int>(sizeof large) ? static_cast<size_t>(cut) : sizeof large - 1;
         g_platform->console->write(large, shown);
     }
     va_end(copy);
@@ -93,6 +93,9 @@ int con_getch() {
 
 void con_set_input_end_key(int key) { input_end_key = key & 0xFF; }
 void con_set_input_end_exits() { input_end_key = -1; }
+
+void con_enter_full_screen() { g_platform->console->enter_full_screen(); }
+void con_leave_full_screen() { g_platform->console->leave_full_screen(); }
 
 [[noreturn]] void con_exit(int status) {
     g_platform->console->flush();

@@ -30,6 +30,11 @@ int con_getch();
 void con_set_input_end_key(int key);
 void con_set_input_end_exits();
 
+// Around a full-screen program (the viewer): on a terminal, its alternate
+// screen; leaving it shows the normal screen as it was before.
+void con_enter_full_screen();
+void con_leave_full_screen();
+
 // Ends the program with the status (through the host, which restores the
 // terminal).
 [[noreturn]] void con_exit(int status);

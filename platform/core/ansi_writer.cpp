@@ -55,17 +55,25 @@ void AnsiWriter::glyph(uint8_t byte) {
         char encoded[4];
         int length = cp437::utf8_encode(cp437::to_unicode(byte), encoded);
         bytes(encoded, static_cast<size_t>(length));
-    } else if (byte >= 0xA0) {
-        // Without UTF-8 the upper half goes out as it is; control bytes (C0,
-        // DEL, C1) never reach the terminal raw.
-        bytes(&c, 1);
+    } else if (glyphs_ != nullptr) {
+        bytes(glyphs_->bytes[byte], glyphs_->length[byte]);
     } else {
-        bytes("?", 1);
+        char stand_in = cp437::ascii_fallback(byte);
+        bytes(&stand_in, 1);
     }
 }
 
 bool AnsiWriter::attribute(uint8_t attribute) {
     if (attribute_ == attribute) return false;
+    attribute_ = attribute;
+    if (attribute == 0x07) {
+        text("\x1b[0m");
+        return true;
+    }
+    if (attribute == 0x70) {
+        text("\x1b[0;7m");
+        return true;
+    }
     int foreground = attribute & 0x0F;
     int background = (attribute >> 4) & 0x07;
     text("\x1b[0;");
@@ -74,7 +82,6 @@ bool AnsiWriter::attribute(uint8_t attribute) {
     number(40 + ANSI_OF_CGA[background]);
     if (attribute & 0x80) bytes(";5", 2);
     bytes("m", 1);
-    attribute_ = attribute;
     return true;
 }
 
@@ -87,6 +94,11 @@ void AnsiWriter::cursor_to(int row, int column) {
 }
 
 void AnsiWriter::clear_screen() { text("\x1b[H\x1b[2J"); }
+
+void AnsiWriter::clear_top_rows(int rows) {
+    cursor_to(rows - 1, 0);
+    text("\x1b[1J\x1b[K\x1b[H");
+}
 
 void AnsiWriter::clear_to_end_of_row() { text("\x1b[K"); }
 

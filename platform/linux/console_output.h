@@ -24,8 +24,24 @@ class ConsoleOutput {
     virtual void scroll_window(int top, int left, int bottom, int right, int moved,
                                uint8_t fill_attribute) = 0;
     // The rest concerns a terminal only; elsewhere there is nothing to do.
+    // Sends what the screen operations since the last call changed, as its
+    // net effect (the console calls it when its output is flushed).
+    virtual void present() {}
     // Paints the whole screen again.
     virtual void redraw() {}
+    // The window is now rows x columns (at least 24 x 80): the screen uses
+    // its top rows, up to 25, and is painted again.
+    virtual void window_resized(int rows, int columns) {
+        (void)rows;
+        (void)columns;
+    }
+    // Whether a screen is drawn (not plain lines): it needs a window of
+    // 80 x 24 at least.
+    virtual bool screen_drawn() const { return false; }
+    // The terminal's alternate screen, for a full-screen program; leaving
+    // it shows the normal screen as it was.
+    virtual void enter_full_screen() {}
+    virtual void leave_full_screen() {}
     // Before the terminal is given back: its cursor goes where the
     // program's is, and its colours count as its own again.
     virtual void before_give_back() {}

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/arena_heap.h"
-#include "platform/clib/con_io.h"
-#include "platform/linux/host_drives.h"
 #include "platform/api/platform.h"
+#include "platform/clib/con_io.h"
+#include "platform/core/arena_heap.h"
+#include "platform/linux/host_drives.h"
 #include "platform/linux/real_host.h"
 #include "platform/linux/terminal_console.h"
 #include "platform/linux/terminal_mouse.h"
@@ -41,6 +41,10 @@ void start_real_platform(bool installer) {
 
     con::TerminalOptions options;
     options.handle_signals = true;
+    options.term = std::getenv("TERM");
+    // The lister's key waits (the viewer, "Press any key...") take Esc at
+    // once when its screen goes into a file or a pipe: nobody sees them.
+    options.no_keys_for_unseen_output = !installer;
     static con::TerminalConsole console(options);
     bool mouse_wanted =
         mouse::terminal_mouse_wanted(console.input_is_terminal(), console.output_is_terminal(),

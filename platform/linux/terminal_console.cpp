@@ -1,15 +1,17 @@
 #include "platform/linux/terminal_console.h"
 
 #include <errno.h>
-#include <langinfo.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <clocale>
+#include <cstdio>
 #include <cstring>
 
+#include "platform/linux/locale_glyphs.h"
 #include "platform/linux/terminal_screen.h"
 #include "platform/linux/transcript_output.h"
 
@@ -23,23 +25,44 @@ int64_t now_ms() {
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Whether the user's locale (LANG, LC_ALL, LC_CTYPE) is a UTF-8 one. The
-// program's own locale is left as it was.
-bool locale_is_utf8() {
-    char saved[256] = "C";
-    const char* current = std::setlocale(LC_CTYPE, nullptr);
-    if (current != nullptr && std::strlen(current) < sizeof saved) std::strcpy(saved, current);
-    bool utf8 = false;
-    if (std::setlocale(LC_CTYPE, "") != nullptr) {
-        const char* codeset = nl_langinfo(CODESET);
-        utf8 = codeset != nullptr &&
-               (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+constexpr uint8_t CTRL_L = 0x0C;
+
+bool is_terminal(int given, int fd) { return given < 0 ? isatty(fd) == 1 : given == 1; }
+
+// A terminal type that understands the ANSI sequences.
+bool term_draws(const char* term) {
+    return term != nullptr && term[0] != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+// The window's size; one that cannot be read, or reads as 0 (a serial
+// line, a pseudo-terminal opened without a size), counts as 80 x 25.
+void read_window_size(int fd, int* rows, int* columns) {
+    struct winsize size = {};
+    if (ioctl(fd, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+        *rows = SCREEN_ROWS;
+        *columns = SCREEN_COLUMNS;
+        return;
     }
-    std::setlocale(LC_CTYPE, saved);
+    *rows = size.ws_row;
+    *columns = size.ws_col;
+}
+
+bool window_fits(int rows, int columns) {
+    return rows >= SCREEN_ROWS - 1 && columns >= SCREEN_COLUMNS;
+}
+
+bool decide_utf8(const TerminalOptions& options, cp437::GlyphTable* glyphs) {
+    char codeset[64] = "";
+    bool utf8 = options.utf8 < 0 ? locale_is_utf8(codeset, sizeof codeset) : options.utf8 == 1;
+    if (options.utf8 == 0 && options.codeset != nullptr)
+        std::snprintf(codeset, sizeof codeset, "%s", options.codeset);
+    build_glyph_table(utf8 ? nullptr : codeset, glyphs);
     return utf8;
 }
 
-bool is_terminal(int given, int fd) { return given < 0 ? isatty(fd) == 1 : given == 1; }
+bool input_counts_as_ended(const TerminalOptions& options, bool output_tty, bool input_tty) {
+    return options.no_keys_for_unseen_output && !output_tty && input_tty;
+}
 
 void write_to_fd(void* fd, const char* bytes, size_t count) {
     write_all(*static_cast<const int*>(fd), bytes, count);
@@ -54,13 +77,19 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
       output_tty_(is_terminal(options.output_is_terminal, options.output_fd)),
       input_tty_(is_terminal(options.input_is_terminal, options.input_fd)),
       error_tty_(isatty(options.error_fd) == 1),
-      utf8_(options.utf8 < 0 ? locale_is_utf8() : options.utf8 == 1),
-      modes_(options.input_fd, options.output_fd, input_tty_, output_tty_),
+      screen_(output_tty_ && term_draws(options.term)),
+      utf8_(decide_utf8(options, &glyphs_)),
+      handles_signals_(options.handle_signals),
+      modes_(options.input_fd, options.output_fd,
+             input_tty_ && !input_counts_as_ended(options, output_tty_, input_tty_), screen_),
       out_(write_to_fd, &output_fd_, utf8_) {
-    if (output_tty_)
-        output_ = std::make_unique<TerminalScreen>(&out_, &modes_);
+    if (!utf8_) out_.set_glyph_table(&glyphs_);
+    if (screen_) read_window_size(output_fd_, &window_rows_, &window_columns_);
+    if (screen_)
+        output_ = std::make_unique<TerminalScreen>(&out_, &modes_, window_rows_);
     else
         output_ = std::make_unique<TranscriptOutput>(&out_);
+    input_ended_ = input_counts_as_ended(options, output_tty_, input_tty_);
     // Keys typed on a terminal arrive in the locale's encoding; the bytes of
     // a pipe or a file are the keys as they are.
     term::decoder_init(&decoder_, input_tty_ && utf8_, !input_tty_);
@@ -86,8 +115,23 @@ void TerminalConsole::resume() {
     output_->after_child();
 }
 
+void TerminalConsole::flush() {
+    output_->present();
+    out_.flush();
+}
+
+void TerminalConsole::enter_full_screen() {
+    flush();
+    output_->enter_full_screen();
+}
+
+void TerminalConsole::leave_full_screen() {
+    output_->leave_full_screen();
+    flush();
+}
+
 void TerminalConsole::set_mouse_reporting(bool on) {
-    if (!output_tty_) return;
+    if (!screen_) return;
     flush();
     modes_.set_mouse_reporting(on);
 }
@@ -129,6 +173,7 @@ void TerminalConsole::read_available() {
     size_t wanted = std::min(sizeof bytes, static_cast<size_t>(room));
     ssize_t got = ::read(input_fd_, bytes, wanted);
     if (got > 0) {
+        got = static_cast<ssize_t>(take_out_repaint_keys(bytes, static_cast<size_t>(got)));
         term::decoder_feed(&decoder_, bytes, static_cast<size_t>(got));
         drain_mouse_reports();
         last_input_ms_ = now_ms();
@@ -180,10 +225,68 @@ void TerminalConsole::pump_input(int wait_ms) {
     flush_lone_esc_if_due();
 }
 
-// After a stop and continue the terminal shows something else: paint it.
+// Ctrl+L typed on a terminal asks for a repaint; it is no key.
+size_t TerminalConsole::take_out_repaint_keys(uint8_t* bytes, size_t count) {
+    if (!input_tty_ || !screen_) return count;
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (bytes[i] == CTRL_L)
+            modes_.request_repaint();
+        else
+            bytes[kept++] = bytes[i];
+    }
+    return kept;
+}
+
+// After a stop and continue, a resize or Ctrl+L the terminal shows
+// something else: paint it. A window too small is waited out first.
 void TerminalConsole::service_signals() {
-    if (!modes_.take_repaint_request()) return;
-    output_->redraw();
+    bool paint = false;
+    if (modes_.take_resize_request()) {
+        read_window_size(output_fd_, &window_rows_, &window_columns_);
+        if (window_fits(window_rows_, window_columns_))
+            output_->window_resized(window_rows_, window_columns_);
+        paint = true;
+    }
+    if (modes_.take_repaint_request()) {
+        output_->redraw();
+        paint = true;
+    }
+    fit_window();
+    if (paint) flush();
+}
+
+void TerminalConsole::show_small_window_notice() {
+    char notice[96];
+    int length = std::snprintf(notice, sizeof notice,
+                               "\x1b[0m\x1b[H\x1b[2JPlease make the window at least %d x %d.",
+                               SCREEN_COLUMNS, SCREEN_ROWS - 1);
+    // One line, however narrow the window.
+    int shown = std::min(length, 11 + std::max(window_columns_ - 1, 1));
+    out_.flush();
+    write_all(output_fd_, notice, static_cast<size_t>(shown));
+    out_.forget_attribute();
+}
+
+// The screen needs 80 x 24. Smaller, a notice asks for more, and nothing
+// is read until the window has grown (SIGWINCH); then the screen comes.
+void TerminalConsole::fit_window() {
+    if (!handles_signals_ || !output_->screen_drawn()) return;
+    if (window_fits(window_rows_, window_columns_)) return;
+    sigset_t resize;
+    sigset_t before;
+    sigemptyset(&resize);
+    sigaddset(&resize, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &resize, &before);
+    sigset_t waiting = before;
+    sigdelset(&waiting, SIGWINCH);
+    while (!window_fits(window_rows_, window_columns_)) {
+        show_small_window_notice();
+        while (!modes_.take_resize_request()) ppoll(nullptr, 0, nullptr, &waiting);
+        read_window_size(output_fd_, &window_rows_, &window_columns_);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    output_->window_resized(window_rows_, window_columns_);
     flush();
 }
 

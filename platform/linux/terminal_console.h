@@ -2,8 +2,12 @@
 //
 // The output takes one of two forms, chosen when the console starts: on a
 // terminal, the terminal's top-left 80 x 25 cells are the screen
-// (TerminalScreen); elsewhere (a file or a pipe) the bytes go out as written
-// and screen controls become line breaks (TranscriptOutput). The input is
+// (TerminalScreen); elsewhere (a file or a pipe, or a terminal whose type
+// is unknown or "dumb") the bytes go out as written and screen controls
+// become line breaks (TranscriptOutput). The screen's output is held until
+// the next key wait (or flush) and sent as its net effect. A window resize
+// or a typed Ctrl+L paints the screen again; a window smaller than 80 x 24
+// gets a notice, and no key is read until it is large enough. The input is
 // read through the key decoder, its mouse reports handed to the mouse
 // driver; a terminal is put in raw mode and given back on every way out
 // (TerminalModes).
@@ -37,6 +41,15 @@ struct TerminalOptions {
     int output_is_terminal = -1;
     int input_is_terminal = -1;
     int utf8 = -1;
+    // Without UTF-8: the terminal's character set (nullptr: ASCII).
+    const char* codeset = nullptr;
+    // The terminal's type, as TERM gives it; nullptr or "dumb" (or empty)
+    // gets no escape sequences.
+    const char* term = "xterm";
+    // When the output is not a terminal but the input is one, nobody sees
+    // a prompt: the input counts as ended from the start (keys from a pipe
+    // are read all the same).
+    bool no_keys_for_unseen_output = false;
     // Take the terminal back on SIGINT, SIGTERM, SIGHUP, SIGTSTP / SIGCONT
     // and at exit. Only the program's one console does this.
     bool handle_signals = false;
@@ -60,14 +73,18 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     uint8_t attribute() override { return output_->attribute(); }
     void bios_scroll(int function, int lines, uint8_t fill_attribute, int top, int left, int bottom,
                      int right) override;
-    void flush() override { out_.flush(); }
+    void flush() override;
     bool key_waiting() override;
     int read_key() override;
     void write_error(const char* bytes, size_t count) override;
     void suspend() override;
     void resume() override;
+    void enter_full_screen() override;
+    void leave_full_screen() override;
 
     bool output_is_terminal() const { return output_tty_; }
+    // The screen is drawn with escape sequences (a terminal of a known type).
+    bool draws_screen() const { return screen_; }
     bool input_is_terminal() const { return input_tty_; }
     bool utf8() const { return utf8_; }
 
@@ -103,6 +120,9 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     void drain_mouse_reports();
     void flush_lone_esc_if_due();
     void service_signals();
+    void fit_window();
+    void show_small_window_notice();
+    size_t take_out_repaint_keys(uint8_t* bytes, size_t count);
 
     int input_fd_;
     int output_fd_;
@@ -110,7 +130,12 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     bool output_tty_;
     bool input_tty_;
     bool error_tty_;
+    bool screen_;
+    cp437::GlyphTable glyphs_;  // filled as utf8_ is decided
     bool utf8_;
+    bool handles_signals_;
+    int window_rows_ = SCREEN_ROWS;
+    int window_columns_ = SCREEN_COLUMNS;
 
     TerminalModes modes_;
     ansi::AnsiWriter out_;

@@ -54,6 +54,10 @@ void on_continue_signal(int) {
     errno = saved_errno;
 }
 
+void on_window_change(int) {
+    if (signal_modes != nullptr) signal_modes->window_changed();
+}
+
 void give_back_at_exit() {
     if (exit_owner != nullptr) exit_owner->give_back_at_exit();
 }
@@ -106,6 +110,7 @@ void TerminalModes::take() {
         raw.c_cc[VTIME] = 0;
         if (tcsetattr(input_fd_, TCSADRAIN, &raw) == 0) raw_on_ = 1;
     }
+    if (alternate_on_ && output_tty_) write_sequence(output_fd_, ansi::ALTERNATE_SCREEN_ON);
     if (mouse_on_ && output_tty_) write_sequence(output_fd_, ansi::MOUSE_REPORTS_ON);
     given_back_ = 0;
 }
@@ -113,11 +118,15 @@ void TerminalModes::take() {
 void TerminalModes::give_back(GiveBack why) {
     if (output_tty_) {
         if (mouse_on_) write_sequence(output_fd_, ansi::MOUSE_REPORTS_OFF);
-        if (colours_changed_) write_sequence(output_fd_, ansi::COLOURS_OFF);
+        // The normal screen comes back with the colours it had; they are
+        // reset all the same.
+        if (alternate_on_) write_sequence(output_fd_, ansi::ALTERNATE_SCREEN_OFF);
+        if (colours_changed_ || alternate_on_) write_sequence(output_fd_, ansi::COLOURS_OFF);
     }
     if (raw_on_ && have_saved_modes_) tcsetattr(input_fd_, TCSADRAIN, &saved_modes_);
     raw_on_ = 0;
     colours_changed_ = 0;
+    if (why == GiveBack::END || why == GiveBack::FATAL) alternate_on_ = 0;
     if (why == GiveBack::END) active_ = 0;
     if (why == GiveBack::CHILD) given_back_ = 1;
     if (why == GiveBack::STOP) stopped_ = 1;
@@ -139,6 +148,12 @@ void TerminalModes::set_mouse_reporting(bool on) {
     mouse_on_ = on ? 1 : 0;
 }
 
+void TerminalModes::set_alternate_screen(bool on) {
+    if (!output_tty_ || on == (alternate_on_ != 0)) return;
+    write_sequence(output_fd_, on ? ansi::ALTERNATE_SCREEN_ON : ansi::ALTERNATE_SCREEN_OFF);
+    alternate_on_ = on ? 1 : 0;
+}
+
 void TerminalModes::handle_signals(TerminalOwner* owner) {
     signal_modes = this;
     exit_owner = owner;
@@ -151,6 +166,7 @@ void TerminalModes::handle_signals(TerminalOwner* owner) {
     catch_signal(SIGPIPE, on_fatal_signal, true);
     catch_signal(SIGTSTP, on_stop_signal, true);
     catch_signal(SIGCONT, on_continue_signal, true);
+    catch_signal(SIGWINCH, on_window_change, true);
     std::atexit(give_back_at_exit);
 }
 
@@ -158,6 +174,12 @@ TerminalModes::~TerminalModes() {
     if (signal_modes != this) return;
     signal_modes = nullptr;
     exit_owner = nullptr;
+}
+
+bool TerminalModes::take_resize_request() {
+    if (!resize_wanted_) return false;
+    resize_wanted_ = 0;
+    return true;
 }
 
 bool TerminalModes::take_repaint_request() {

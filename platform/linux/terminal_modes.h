@@ -50,6 +50,10 @@ class TerminalModes {
 
     void set_mouse_reporting(bool on);
     bool mouse_reporting() const { return mouse_on_ != 0; }
+    // The terminal's alternate screen: left on every give-back, entered
+    // again when the terminal is taken again.
+    void set_alternate_screen(bool on);
+    bool alternate_screen() const { return alternate_on_ != 0; }
     // Colours were sent: the give-back resets them.
     void colours_changed() { colours_changed_ = 1; }
     bool stopped() const { return stopped_ != 0; }
@@ -57,9 +61,14 @@ class TerminalModes {
     // Makes these modes the ones the signal handlers and the exit handler
     // give back (owner finishes the output at exit).
     void handle_signals(TerminalOwner* owner);
-    // True once after SIGCONT took the terminal again: the screen needs
-    // painting anew.
+    // True once after SIGCONT took the terminal again (or something else
+    // asked for it): the screen needs painting anew.
     bool take_repaint_request();
+    void request_repaint() { repaint_wanted_ = 1; }
+    // True once after SIGWINCH: the window has another size.
+    bool take_resize_request();
+    // SIGWINCH's handler.
+    void window_changed() { resize_wanted_ = 1; }
 
   private:
     int input_fd_;
@@ -75,6 +84,8 @@ class TerminalModes {
     volatile sig_atomic_t stopped_ = 0;     // for a stop
     volatile sig_atomic_t active_ = 1;      // not yet given back at the end
     volatile sig_atomic_t repaint_wanted_ = 0;
+    volatile sig_atomic_t alternate_on_ = 0;
+    volatile sig_atomic_t resize_wanted_ = 0;
 };
 
 }  // namespace con

@@ -73,6 +73,26 @@ TEST_F(InstallOnPty, TypedAnswersInstallAndTheTerminalIsGivenBack) {
     EXPECT_TRUE(fs::exists(fs::path(target_) / "DESIGN.BAT"));
 }
 
+// The 80 x 24 window that xterm and tmux open with is enough: the screens
+// scroll at its last row, no notice asks for a larger window, and each
+// screen's rows go up into the terminal's history when the next comes.
+TEST_F(InstallOnPty, InstallsInAWindowOf24Rows) {
+    session.set_size(24, 80);
+    ASSERT_TRUE(start());
+    for (char key : std::string("1 1Y0   ")) {
+        session.read_for(150, 100);
+        session.send(std::string(1, key));
+    }
+    ASSERT_TRUE(session.wait_for_text("Finished... PLEASE READ THE MANUAL", 60000))
+        << session.screen().dump();
+    EXPECT_EQ(session.wait_exit(10000), 0);
+    expect_given_back();
+    EXPECT_EQ(session.output().find("Please make the window"), std::string::npos);
+    EXPECT_EQ(session.output().find("\x1b[25;"), std::string::npos);  // no row 25
+    EXPECT_FALSE(session.screen().scrollback().empty());
+    EXPECT_TRUE(fs::exists(fs::path(target_) / "DESIGN.BAT"));
+}
+
 TEST_F(InstallOnPty, InterruptAtAPromptGivesTheTerminalBack) {
     ASSERT_TRUE(start());
     session.read_for(1500, 500);

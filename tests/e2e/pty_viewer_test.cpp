@@ -14,6 +14,7 @@
 
 #include "platform/core/cp437.h"
 #include "tests/support/gtest/platform_test.h"
+#include "tests/support/host_files.h"
 #include "tests/support/pty_session.h"
 
 namespace {
@@ -130,8 +131,11 @@ class ViewerOnPty : public ::testing::Test {
 TEST_F(ViewerOnPty, KeysMoveTheReportAndEscCloses) {
     ASSERT_TRUE(start_viewer()) << session.screen().dump();
     EXPECT_EQ(session.screen().row_trimmed(1), "DRAVELIN.TXT");
-    EXPECT_EQ(session.screen().background_at(2, 1), 47);  // the bars
-    EXPECT_EQ(session.screen().background_at(23, 80), 47);
+    EXPECT_TRUE(session.screen().reverse_at(2, 1));  // the bars, in reverse video
+    EXPECT_TRUE(session.screen().reverse_at(23, 80));
+    EXPECT_EQ(session.screen().background_at(2, 1), -1);
+    EXPECT_EQ(session.screen().background_at(10, 40), -1);  // the text in the terminal's colours
+    EXPECT_EQ(session.screen().foreground_at(3, 1), -1);
     EXPECT_TRUE(shows_from(0)) << session.screen().dump();
     EXPECT_TRUE(session.screen().mouse_reporting());
 
@@ -213,23 +217,42 @@ TEST_F(ViewerOnPty, StopAndContinueRepaintsTheViewer) {
     expect_closed_and_given_back();
 }
 
-TEST_F(ViewerOnPty, OutputIntoAPipeIsATranscriptWhileKeysComeFromTheTerminal) {
-    // The keyboard is the terminal, the screen goes through a pipe.
-    ASSERT_TRUE(
-        session.start("/bin/sh", {"-c", "\"$0\" | cat", DRAVELIN_PATH}, environment(true), dir_));
-    ASSERT_TRUE(session.wait_for_output("Use Arrows to move", 15000)) << session.output();
-    session.read_for(200, 100);
-    EXPECT_FALSE(ptytest::modes_are_cooked(session.modes()));  // keys without echo
-    read_report();
-    ASSERT_GT(lines_.size(), 40u);
-    session.send("\x1b[B");  // one line down: the new bottom row is one more line
-    ASSERT_TRUE(session.wait_for_output("\r\n" + shown_line(20), 5000)) << session.output();
-    session.send("\x1b");
-    ASSERT_TRUE(session.wait_for_output("The file you just saw is DRAVELIN.TXT", 5000));
-    EXPECT_EQ(session.wait_exit(5000), 0);
-    EXPECT_EQ(session.output().find('\x1b'), std::string::npos);
-    EXPECT_NE(session.output().find("\r\nPlease Stand By\r\n"), std::string::npos);
-    EXPECT_TRUE(ptytest::modes_are_cooked(session.modes()));
+// With the screen going into a pipe or a file nobody sees the viewer's
+// prompt: its key waits take Esc at once, as at the end of input, and the
+// terminal that is the keyboard is never put in raw mode.
+TEST_F(ViewerOnPty, OutputIntoAPipeOrAFileIsATranscriptWithoutWaitingForKeys) {
+    struct Case {
+        const char* name;
+        const char* command;
+        const char* transcript;  // where the transcript is read from
+    };
+    const Case cases[] = {
+        {"pipe", "\"$0\" | cat", nullptr},
+        {"file", "\"$0\" > out.txt", "out.txt"},
+    };
+    for (const Case& c : cases) {
+        ptytest::PtySession run;
+        ASSERT_TRUE(run.start("/bin/sh", {"-c", c.command, DRAVELIN_PATH}, environment(true), dir_))
+            << c.name;
+        bool cooked_throughout = true;
+        for (int waited = 0; waited < 15000 && !run.has_exited(); waited += 20) {
+            cooked_throughout = cooked_throughout && ptytest::modes_are_cooked(run.modes());
+            run.read_for(20, 20);
+        }
+        EXPECT_EQ(run.wait_exit(100), 0) << c.name;  // without a single key typed
+        EXPECT_TRUE(cooked_throughout) << c.name;
+        std::string transcript = run.output();
+        if (c.transcript != nullptr) {
+            transcript = read_file(dir_ + "/" + c.transcript);
+        }
+        EXPECT_NE(transcript.find("Please Stand By"), std::string::npos) << c.name;
+        EXPECT_NE(transcript.find("Use Arrows to move"), std::string::npos) << c.name;
+        EXPECT_NE(transcript.find("The file you just saw is DRAVELIN.TXT"), std::string::npos)
+            << c.name << "\n"
+            << transcript;
+        EXPECT_EQ(transcript.find('\x1b'), std::string::npos) << c.name;
+        EXPECT_TRUE(ptytest::modes_are_cooked(run.modes())) << c.name;
+    }
 }
 
 TEST_F(ViewerOnPty, CodePageCharactersFollowTheLocale) {
@@ -238,9 +261,16 @@ TEST_F(ViewerOnPty, CodePageCharactersFollowTheLocale) {
         const char* locale;
         const char* shown;
     };
+    const char* utf8 = "T\xc3\xbcr aus Gl\xc3\xa4s \xe2\x95\x90\xe2\x95\x90";  // Tür aus Gläs ══
     const Case cases[] = {
-        {"C.UTF-8", "T\xc3\xbcr aus Gl\xc3\xa4s \xe2\x95\x90\xe2\x95\x90"},  // Tür aus Gläs ══
-        {"C", "T?r aus Gl?s \xcd\xcd"},  // no UTF-8: the C1 range never goes out raw
+        {"C.UTF-8", utf8},
+        // A UTF-8 locale by its name, installed or not.
+        {"xx_YY.UTF-8", utf8},
+        {"de_XX.utf8@euro", utf8},
+        // The C locale: letters without their accents, box drawing as - |
+        // +; no byte of the code page goes out raw.
+        {"C", "Tur aus Glas --"},
+        {"POSIX", "Tur aus Glas --"},
     };
     for (const Case& c : cases) {
         ptytest::PtySession run;
@@ -250,6 +280,120 @@ TEST_F(ViewerOnPty, CodePageCharactersFollowTheLocale) {
         run.send("\x1b");
         EXPECT_EQ(run.wait_exit(5000), 0) << c.locale;
     }
+}
+
+// The viewer has the terminal's alternate screen; afterwards the normal
+// screen is back, the banner in the terminal's history, and the terminal's
+// colours are its own.
+TEST_F(ViewerOnPty, ViewerOnTheAlternateScreenAndTheColoursAfterwardsAsTheyWere) {
+    session.set_size(25, 80);
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    EXPECT_TRUE(session.screen().alternate_screen());
+    EXPECT_TRUE(session.screen().scrollback().empty());
+    session.send("\x1b[6~");
+    ASSERT_TRUE(shows_from(19)) << session.screen().dump();
+    session.send("\x1b");
+    expect_closed_and_given_back();
+    const ptytest::VtScreen& screen = session.screen();
+    EXPECT_FALSE(screen.alternate_screen());
+    EXPECT_EQ(screen.current_foreground(), -1);
+    EXPECT_EQ(screen.current_background(), -1);
+    EXPECT_FALSE(screen.current_reverse());
+    for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+            ASSERT_EQ(screen.background_at(row, column), -1) << row << "," << column;
+            ASSERT_FALSE(screen.reverse_at(row, column)) << row << "," << column;
+        }
+    }
+    EXPECT_FALSE(screen.shows("Use Arrows to move"));  // the viewer's screen is gone
+    bool banner = false;
+    for (const std::string& row : screen.scrollback()) {
+        banner = banner || row.rfind("DRAVELIN.EXE (v1.0", 0) == 0;
+        EXPECT_EQ(row.find("Use Arrows to move"), std::string::npos);
+    }
+    EXPECT_TRUE(banner) << screen.dump();
+}
+
+// TERM unset, empty or dumb: the transcript that a pipe gets, never an
+// escape sequence, and the keys still read from the terminal.
+TEST_F(ViewerOnPty, UnknownOrDumbTerminalGetsTheTranscriptAndKeysStillWork) {
+    for (const char* term : std::vector<const char*>{"TERM=dumb", "TERM=", nullptr}) {
+        std::vector<std::string> env = environment(false);
+        env.erase(env.begin() + 1);  // TERM
+        if (term != nullptr) env.push_back(term);
+        ptytest::PtySession run;
+        ASSERT_TRUE(run.start(DRAVELIN_PATH, {}, env, dir_));
+        ASSERT_TRUE(run.wait_for_output("Use Arrows to move", 15000)) << run.output();
+        run.read_for(200, 100);
+        EXPECT_FALSE(ptytest::modes_are_cooked(run.modes()));  // keys without echo
+        read_report();
+        ASSERT_GT(lines_.size(), 40u);
+        run.send("\x1b[B");  // one line down: the new bottom row is one more line
+        EXPECT_TRUE(run.wait_for_output("\r\n" + shown_line(20), 5000)) << run.output();
+        run.send("\x1b");
+        EXPECT_TRUE(run.wait_for_output("The file you just saw is DRAVELIN.TXT", 5000));
+        EXPECT_EQ(run.wait_exit(5000), 0);
+        EXPECT_EQ(run.output().find('\x1b'), std::string::npos) << (term ? term : "unset");
+        EXPECT_TRUE(ptytest::modes_are_cooked(run.modes()));
+    }
+}
+
+// A resize paints the screen anew; a window below 80 x 24 gets a notice
+// and no key is read until it is large enough again.
+TEST_F(ViewerOnPty, ResizeRepaintsAndASmallWindowWaitsWithANotice) {
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    session.set_size(24, 80);  // what xterm and tmux open with: enough
+    session.clear_output();
+    session.read_for(300, 150);
+    EXPECT_NE(session.output().find("\x1b[2J"), std::string::npos);  // painted anew
+    EXPECT_TRUE(shows_from(0)) << session.screen().dump();
+    EXPECT_TRUE(session.screen().shows("Use Arrows to move"));
+
+    for (auto size : {std::pair<int, int>{20, 80}, {30, 79}, {10, 40}}) {
+        session.set_size(size.first, size.second);
+        ASSERT_TRUE(session.wait_for_text("Please make the window at least 80 x 24.", 5000))
+            << size.first << "x" << size.second << "\n"
+            << session.screen().dump();
+        EXPECT_EQ(session.screen().row_trimmed(2), "");  // one line
+    }
+    session.send("\x1b[B");  // typed while the window is small: waits its turn
+    session.read_for(300, 300);
+    EXPECT_TRUE(session.screen().shows("Please make the window"));
+    session.set_size(30, 100);
+    EXPECT_TRUE(shows_from(1)) << session.screen().dump();  // the screen, then the key
+    EXPECT_FALSE(session.screen().shows("Please make the window"));
+    EXPECT_TRUE(session.screen().shows("Use Arrows to move"));
+    session.send("\x1b");
+    expect_closed_and_given_back();
+}
+
+// A window whose size reads as 0 x 0 (a pseudo-terminal opened without
+// one) counts as 80 x 25: no notice, no wait.
+TEST_F(ViewerOnPty, WindowWithoutASizeCountsAs80x25) {
+    session.set_size(0, 0);
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    EXPECT_FALSE(session.screen().shows("Please make the window"));
+    session.send("\x1b[B");
+    EXPECT_TRUE(shows_from(1)) << session.screen().dump();
+    session.send("\x1b");
+    expect_closed_and_given_back();
+}
+
+// An installed 8-bit locale gets the characters of its own set, and the
+// ASCII stand-ins for what the set lacks.
+TEST_F(ViewerOnPty, EightBitLocaleGetsTheCharactersOfItsOwnSet) {
+    write_file(dir_ + "/PD00.DAT", name_file("PD00", "T\x81r aus Gl\x84s \xcd\xcd"));
+    std::string locales = dir_ + "/locales";
+    std::string command = "mkdir -p '" + locales + "' && localedef -i de_DE -f ISO-8859-1 '" +
+                          locales + "/de_DE.ISO-8859-1' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) GTEST_SKIP() << "localedef cannot make the locale";
+    std::vector<std::string> env = environment(false, "de_DE.ISO-8859-1");
+    env.push_back("LOCPATH=" + locales);
+    ASSERT_TRUE(session.start(DRAVELIN_PATH, {}, env, dir_));
+    ASSERT_TRUE(session.wait_for_output("Use Arrows to move", 15000)) << session.output();
+    EXPECT_TRUE(session.wait_for_output("T\xfcr aus Gl\xe4s --", 2000)) << session.output();
+    session.send("\x1b");
+    EXPECT_EQ(session.wait_exit(5000), 0);
 }
 
 TEST_F(ViewerOnPty, DriveProblemIsOneLineAndStatus1BeforeTheTerminalIsTouched) {

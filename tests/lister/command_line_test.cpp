@@ -117,6 +117,26 @@ TEST_F(CommandLineTest, SecondArgumentAnnouncesTheMissingCsvSwitch) {
     }
 }
 
+// The viewer alone has the full screen (a terminal's alternate screen): it
+// is entered after the banner, before the viewer's own clear, and left
+// before the closing message's clear.
+TEST_F(CommandLineTest, ViewerRunsOnTheFullScreenAndOnlyTheViewer) {
+    int clears = console().clear_count();
+    ASSERT_EQ(run({"DET"}), 0);
+    const std::vector<std::string> expected = {
+        "enter after " + std::to_string(clears) + " clears",
+        "leave after " + std::to_string(clears + 1) + " clears"};
+    EXPECT_EQ(console().full_screen_log(), expected);
+    EXPECT_FALSE(console().in_full_screen());
+    EXPECT_EQ(console().clear_count(), clears + 2);
+    EXPECT_NE(console().output().rfind(CLOSING), std::string::npos);
+    // Neither the usage nor a refused report reaches the full screen.
+    for (const char* word : {"?", "X"}) {
+        EXPECT_EQ(run({word}), 0);
+        EXPECT_EQ(console().full_screen_log().size(), 2u) << word;
+    }
+}
+
 TEST_F(CommandLineTest, RunWithoutArgumentsShowsBannerAndClosingMessage) {
     ASSERT_EQ(run({}), 0);
     const std::string& out = console().output();

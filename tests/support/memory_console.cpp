@@ -68,6 +68,16 @@ void MemoryConsole::bios_scroll(int function, int lines, uint8_t fill_attribute,
     cells_.scroll(top, left, bottom, right, function == 7 ? -lines : lines, fill_attribute);
 }
 
+void MemoryConsole::enter_full_screen() {
+    full_screen_ = true;
+    full_screen_log_.push_back("enter after " + std::to_string(clears_) + " clears");
+}
+
+void MemoryConsole::leave_full_screen() {
+    full_screen_ = false;
+    full_screen_log_.push_back("leave after " + std::to_string(clears_) + " clears");
+}
+
 bool MemoryConsole::key_waiting() {
     if (!keys_.empty()) return true;
     if (idle_polls_ > 0) {

@@ -34,6 +34,8 @@ class MemoryConsole : public ConsoleApi {
     void write_error(const char* bytes, size_t count) override { errors_.append(bytes, count); }
     void suspend() override { ++suspends_; }
     void resume() override { ++resumes_; }
+    void enter_full_screen() override;
+    void leave_full_screen() override;
 
     // Script: bytes as the keyboard gives them (an extended key is 0 and
     // its scan code). When the queue is empty, input has ended.
@@ -73,6 +75,10 @@ class MemoryConsole : public ConsoleApi {
     int scroll_count() const { return scrolls_; }
     int suspend_count() const { return suspends_; }
     int resume_count() const { return resumes_; }
+    // The full screen's entries and exits, each as the number of clears
+    // made before it ("enter after 0 clears", "leave after 1 clears").
+    const std::vector<std::string>& full_screen_log() const { return full_screen_log_; }
+    bool in_full_screen() const { return full_screen_; }
 
   private:
     void line_feed();
@@ -92,6 +98,8 @@ class MemoryConsole : public ConsoleApi {
     int scrolls_ = 0;
     int suspends_ = 0;
     int resumes_ = 0;
+    bool full_screen_ = false;
+    std::vector<std::string> full_screen_log_;
 };
 
 }  // namespace con

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -68,16 +69,22 @@ VtScreen::VtScreen(int rows, int columns)
     : rows_(rows),
       columns_(columns),
       cells_(static_cast<size_t>(rows),
-             std::vector<Cell>(static_cast<size_t>(columns), Cell{' ', -1, -1})),
+             std::vector<Cell>(static_cast<size_t>(columns), Cell{' ', -1, -1, false})),
       bottom_(rows - 1) {}
 
 void VtScreen::erase(int row, int from, int to) {
     for (int c = from; c <= to && c < columns_; ++c)
-        cells_[static_cast<size_t>(row)][static_cast<size_t>(c)] = Cell{' ', -1, bg_};
+        cells_[static_cast<size_t>(row)][static_cast<size_t>(c)] = Cell{' ', -1, bg_, false};
 }
 
 void VtScreen::scroll_up(int top, int bottom, int count) {
     for (int step = 0; step < count; ++step) {
+        if (top == 0 && !alternate_) {
+            std::string text;
+            for (const Cell& cell : cells_[0]) text += utf8_of(cell.ch);
+            text.erase(text.find_last_not_of(' ') + 1);
+            scrollback_.push_back(text);
+        }
         for (int r = top; r < bottom; ++r)
             cells_[static_cast<size_t>(r)] = cells_[static_cast<size_t>(r) + 1];
         erase(bottom, 0, columns_ - 1);
@@ -113,7 +120,7 @@ void VtScreen::put(uint32_t ch) {
         column_ = 0;
         line_feed();
     }
-    cells_[static_cast<size_t>(row_)][static_cast<size_t>(column_)] = Cell{ch, fg_, bg_};
+    cells_[static_cast<size_t>(row_)][static_cast<size_t>(column_)] = Cell{ch, fg_, bg_, reverse_};
     if (column_ == columns_ - 1)
         wrap_pending_ = true;
     else
@@ -125,6 +132,11 @@ void VtScreen::sgr() {
     for (int number : numbers) {
         if (number <= 0) {
             fg_ = bg_ = -1;
+            reverse_ = false;
+        } else if (number == 7) {
+            reverse_ = true;
+        } else if (number == 27) {
+            reverse_ = false;
         } else if ((number >= 30 && number <= 37) || (number >= 90 && number <= 97)) {
             fg_ = number;
         } else if (number == 39) {
@@ -143,7 +155,45 @@ void VtScreen::set_mode(bool on) {
         if (number == 1003 || number == 1002) mouse_motion_ = on;
         if (number == 1000) mouse_buttons_ = on;
         if (number == 1006) mouse_sgr_ = on;
+        if (number == 1049) switch_screen(on);
     }
+}
+
+// 1049: the cursor saved and the alternate screen shown, cleared; back on
+// the normal screen as it was, the cursor restored.
+void VtScreen::switch_screen(bool alternate) {
+    if (alternate == alternate_) return;
+    if (alternate) {
+        saved_row_ = row_;
+        saved_column_ = column_;
+    }
+    std::swap(cells_, other_cells_);
+    if (cells_.empty()) cells_ = other_cells_;
+    alternate_ = alternate;
+    if (alternate) {
+        for (int r = 0; r < rows_; ++r)
+            for (Cell& cell : cells_[static_cast<size_t>(r)]) cell = Cell{' ', -1, -1, false};
+    } else {
+        row_ = saved_row_;
+        column_ = saved_column_;
+    }
+    wrap_pending_ = false;
+}
+
+void VtScreen::resize(int rows, int columns) {
+    for (std::vector<std::vector<Cell>>* screen : {&cells_, &other_cells_}) {
+        if (screen->empty()) continue;
+        screen->resize(static_cast<size_t>(rows));
+        for (std::vector<Cell>& row : *screen)
+            row.resize(static_cast<size_t>(columns), Cell{' ', -1, -1, false});
+    }
+    rows_ = rows;
+    columns_ = columns;
+    top_ = 0;
+    bottom_ = rows - 1;
+    row_ = std::min(row_, rows - 1);
+    column_ = std::min(column_, columns - 1);
+    wrap_pending_ = false;
 }
 
 void VtScreen::control_sequence(char final) {
@@ -179,6 +229,9 @@ void VtScreen::control_sequence(char final) {
             } else if (mode == 0) {
                 erase(row_, column_, columns_ - 1);
                 for (int r = row_ + 1; r < rows_; ++r) erase(r, 0, columns_ - 1);
+            } else if (mode == 1) {
+                for (int r = 0; r < row_; ++r) erase(r, 0, columns_ - 1);
+                erase(row_, 0, column_);
             }
             break;
         }
@@ -321,6 +374,10 @@ int VtScreen::background_at(int row, int column) const {
     return cells_[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)].bg;
 }
 
+bool VtScreen::reverse_at(int row, int column) const {
+    return cells_[static_cast<size_t>(row - 1)][static_cast<size_t>(column - 1)].reverse;
+}
+
 bool VtScreen::shows(const std::string& text) const {
     for (int r = 1; r <= rows_; ++r)
         if (row_text(r).find(text) != std::string::npos) return true;
@@ -336,6 +393,22 @@ std::string VtScreen::dump() const {
 // ---- PtySession -------------------------------------------------------------
 
 PtySession::PtySession() = default;
+
+void PtySession::set_size(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    if (master_ < 0) {
+        // A window without a size is drawn on as if it had 25 x 80.
+        screen_ = VtScreen(rows > 0 ? rows : 25, columns > 0 ? columns : 80);
+        return;
+    }
+    read_for(50, 20);  // what came before belongs to the old size
+    screen_.resize(rows, columns);
+    struct winsize size = {};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+}
 
 PtySession::~PtySession() {
     kill_all();
@@ -357,8 +430,8 @@ bool PtySession::launch(const std::function<void()>& run_child) {
     int report[2];
     if (pipe2(report, O_CLOEXEC) != 0) return false;
     struct winsize size = {};
-    size.ws_row = 25;
-    size.ws_col = 80;
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
     // The terminal's modes are read before the program can change them.
     if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
         close(report[0]);
@@ -515,18 +588,21 @@ bool PtySession::wait_for_output(const std::string& bytes, int timeout_ms) {
     return true;
 }
 
+bool PtySession::has_exited() {
+    if (reaped_) return true;
+    int status = 0;
+    if (waitpid(leader_pid_, &status, WNOHANG) != leader_pid_) return false;
+    reaped_ = true;
+    read_for(50, 20);
+    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
+}
+
 int PtySession::wait_exit(int timeout_ms) {
     if (reaped_) return exit_status_;
     int64_t deadline = now_ms() + timeout_ms;
     for (;;) {
-        int status = 0;
-        pid_t done = waitpid(leader_pid_, &status, WNOHANG);
-        if (done == leader_pid_) {
-            reaped_ = true;
-            read_for(50, 20);
-            exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            return exit_status_;
-        }
+        if (has_exited()) return exit_status_;
         if (now_ms() >= deadline) {
             kill_all();
             return -1;

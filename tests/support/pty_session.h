@@ -17,8 +17,9 @@
 namespace ptytest {
 
 // The screen a terminal of rows x columns would show for the bytes fed to
-// it: characters (as Unicode), colours, the cursor, the scroll region, and
-// whether mouse reporting is on.
+// it: characters (as Unicode), colours and reverse video, the cursor, the
+// scroll region, the alternate screen, the rows scrolled off the top of the
+// normal screen (its scrollback), and whether mouse reporting is on.
 class VtScreen {
   public:
     VtScreen(int rows = 25, int columns = 80);
@@ -32,6 +33,19 @@ class VtScreen {
     uint32_t char_at(int row, int column) const;
     int foreground_at(int row, int column) const;  // SGR colour number 30..37 / 90..97, -1 default
     int background_at(int row, int column) const;  // 40..47, -1 default
+    bool reverse_at(int row, int column) const;    // SGR 7
+    // The colours that the next character would get.
+    int current_foreground() const { return fg_; }
+    int current_background() const { return bg_; }
+    bool current_reverse() const { return reverse_; }
+    bool alternate_screen() const { return alternate_; }
+    // Rows scrolled off the top of the normal screen, oldest first, trimmed.
+    const std::vector<std::string>& scrollback() const { return scrollback_; }
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    // The window changes size: rows and columns are cut or added at the
+    // bottom and the right, as a terminal does before the program repaints.
+    void resize(int rows, int columns);
     int cursor_row() const { return row_ + 1; }
     int cursor_column() const { return column_ + 1; }
     bool mouse_reporting() const { return mouse_motion_ || mouse_buttons_; }
@@ -47,6 +61,7 @@ class VtScreen {
         uint32_t ch;
         int fg;
         int bg;
+        bool reverse;
     };
     void put(uint32_t ch);
     void line_feed();
@@ -56,6 +71,7 @@ class VtScreen {
     void erase(int row, int from, int to);
     void control_sequence(char final);
     void set_mode(bool on);
+    void switch_screen(bool alternate);
     void sgr();
 
     int rows_;
@@ -68,6 +84,12 @@ class VtScreen {
     int bottom_;
     int fg_ = -1;
     int bg_ = -1;
+    bool reverse_ = false;
+    bool alternate_ = false;
+    std::vector<std::vector<Cell>> other_cells_;  // the screen not shown
+    int saved_row_ = 0;
+    int saved_column_ = 0;
+    std::vector<std::string> scrollback_;
     bool mouse_motion_ = false;
     bool mouse_buttons_ = false;
     bool mouse_sgr_ = false;
@@ -82,6 +104,10 @@ class VtScreen {
 class PtySession {
   public:
     PtySession();
+    // The window's size: before start(), the size the program starts with;
+    // afterwards a resize (the program gets SIGWINCH) that the screen model
+    // follows.
+    void set_size(int rows, int columns);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
@@ -104,6 +130,8 @@ class PtySession {
     // Exit status of the program: its code, 128 + signal when a signal
     // ended it, -1 when it did not end within timeout_ms (then it is killed).
     int wait_exit(int timeout_ms);
+    // Whether the program has ended (never waits, never kills).
+    bool has_exited();
     // The program is stopped (SIGTSTP / SIGSTOP) — waits up to timeout_ms.
     bool wait_stopped(int timeout_ms);
     void signal(int signal_number);
@@ -125,6 +153,8 @@ class PtySession {
     bool launch(const std::function<void()>& run_child);
     void kill_all();
 
+    int rows_ = 25;
+    int columns_ = 80;
     int master_ = -1;
     int slave_ = -1;  // kept open so the terminal's modes outlive the program
     pid_t leader_pid_ = -1;

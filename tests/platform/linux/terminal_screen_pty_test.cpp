@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <memory>
 #include <string>
 
@@ -27,10 +28,11 @@ class TerminalOnPty : public ::testing::Test {
         if (master_ >= 0) close(master_);
         if (slave_ >= 0) close(slave_);
     }
-    void open_console(int utf8) {
+    // The window is as large as the screen model: larger than the DOS screen.
+    void open_console(int utf8, const char* codeset = nullptr, int rows = 30, int columns = 100) {
         struct winsize size = {};
-        size.ws_row = 25;
-        size.ws_col = 80;
+        size.ws_row = static_cast<unsigned short>(rows);
+        size.ws_col = static_cast<unsigned short>(columns);
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
         fcntl(master_, F_SETFL, O_NONBLOCK);
         ASSERT_EQ(tcgetattr(slave_, &initial_), 0);
@@ -39,6 +41,7 @@ class TerminalOnPty : public ::testing::Test {
         options.output_fd = slave_;
         options.error_fd = slave_;
         options.utf8 = utf8;
+        options.codeset = codeset;
         console = std::make_unique<con::TerminalConsole>(options);
         mouse = std::make_unique<mouse::TerminalMouse>(console.get(), true);
     }
@@ -108,14 +111,18 @@ TEST_F(TerminalOnPty, AttributesAreTheCgaColours) {
         uint8_t attribute;
         const char* sgr;
         int fg, bg;
+        bool reverse;
     };
+    // Light grey on black is the terminal's own colours and black on light
+    // grey its reverse video: on a light theme the screen stays light.
     const Case cases[] = {
-        {0x07, "\x1b[0;37;40m", 37, 40},  // light grey on black
-        {0x70, "\x1b[0;30;47m", 30, 47},  // black on light grey
-        {0x1F, "\x1b[0;97;44m", 97, 44},  // white on blue
-        {0x4E, "\x1b[0;93;41m", 93, 41},  // yellow on red
-        {0x32, "\x1b[0;32;46m", 32, 46},  // green on cyan
-        {0x08, "\x1b[0;90;40m", 90, 40},  // dark grey
+        {0x07, "\x1b[0m", -1, -1, false},        // light grey on black
+        {0x70, "\x1b[0;7m", -1, -1, true},       // black on light grey
+        {0x1F, "\x1b[0;97;44m", 97, 44, false},  // white on blue
+        {0x4E, "\x1b[0;93;41m", 93, 41, false},  // yellow on red
+        {0x32, "\x1b[0;32;46m", 32, 46, false},  // green on cyan
+        {0x08, "\x1b[0;90;40m", 90, 40, false},  // dark grey
+        {0x0F, "\x1b[0;97;40m", 97, 40, false},  // white on black
     };
     console->set_attribute(0x5D);  // none of the cases
     console->clear_screen();
@@ -129,6 +136,7 @@ TEST_F(TerminalOnPty, AttributesAreTheCgaColours) {
         EXPECT_NE(bytes.find(c.sgr), std::string::npos) << int(c.attribute);
         EXPECT_EQ(screen.foreground_at(1, column), c.fg) << int(c.attribute);
         EXPECT_EQ(screen.background_at(1, column), c.bg) << int(c.attribute);
+        EXPECT_EQ(screen.reverse_at(1, column), c.reverse) << int(c.attribute);
         ++column;
     }
 }
@@ -143,14 +151,43 @@ TEST_F(TerminalOnPty, UpperHalfAndControlBytesShowAsTheirGlyphs) {
     EXPECT_EQ(bytes.find('\x7f'), std::string::npos);
 }
 
-TEST_F(TerminalOnPty, WithoutUtf8TheControlBytesStillNeverGoOutRaw) {
-    TearDown();
-    open_console(0);
-    console->clear_screen();
-    put(std::string("\xe1\x01\x9b\x07", 4));
-    std::string bytes = sent();
-    std::string after_clear = bytes.substr(bytes.find("\x1b[2J") + 4);
-    EXPECT_EQ(after_clear, std::string("\xe1??\a", 4));
+// Without UTF-8 no byte of the code page goes out raw: it would be some
+// other character of the terminal's set, or none. The terminal's own set
+// gets its own characters, the ASCII stand-ins where it has none.
+TEST_F(TerminalOnPty, WithoutUtf8TheGlyphsAreInTheTerminalsCharacterSet) {
+    struct Case {
+        const char* codeset;
+        std::string shown;  // as the terminal's set encodes it
+    };
+    const Case cases[] = {
+        {nullptr, "s?ca-|+#"},                 // ASCII: the stand-ins
+        {"ANSI_X3.4-1968", "s?ca-|+#"},        // the C locale's name for it
+        {"ISO-8859-1", "\xdf?\xa2\xe4-|+#"},   // Latin-1 has ß ¢ ä
+        {"ISO-8859-15", "\xdf?\xa2\xe4-|+#"},  // so has Latin-9
+        {"NO-SUCH-CODESET", "s?ca-|+#"},       // iconv does not know it
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        open_console(0, c.codeset);
+        console->clear_screen();
+        sent();
+        put(std::string("\xe1\x01\x9b\x84\xcd\xb3\xc9\xdb\x07", 9));
+        std::string bytes = sent();
+        std::string text;
+        for (size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] == '\x1b') {
+                while (i < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[i + 1])))
+                    ++i;
+                ++i;  // the sequence's final letter
+            } else if (bytes[i] != '\a') {
+                text.push_back(bytes[i]);
+            }
+        }
+        EXPECT_EQ(text, c.shown) << (c.codeset ? c.codeset : "none");
+        EXPECT_NE(bytes.find('\a'), std::string::npos);  // the bell rings
+        for (char byte : bytes)
+            EXPECT_FALSE(byte == '\x01' || byte == '\x9b') << (c.codeset ? c.codeset : "none");
+    }
 }
 
 TEST_F(TerminalOnPty, TeletypeControls) {
@@ -173,6 +210,7 @@ TEST_F(TerminalOnPty, WritingPastRow25ScrollsOnlyTheDosScreen) {
     put("top");
     console->goto_row_col(2, 1);
     put("second");
+    sent();  // the screen is shown before it scrolls
     console->goto_row_col(25, 1);
     put("last\nnext");
     // A full last row wraps and scrolls too.
@@ -198,8 +236,9 @@ TEST_F(TerminalOnPty, OneLineStepUsesTheScrollRegion) {
     EXPECT_NE(bytes.find("\x1b[3;22r"), std::string::npos);
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(screen.row_trimmed(k + 3), "line " + std::to_string(k + 1));
-    EXPECT_EQ(screen.background_at(2, 1), 47);  // the bars stay
-    EXPECT_EQ(screen.background_at(23, 80), 47);
+    EXPECT_TRUE(screen.reverse_at(2, 1));  // the bars stay, in reverse video
+    EXPECT_TRUE(screen.reverse_at(23, 80));
+    EXPECT_EQ(screen.background_at(2, 1), -1);
     EXPECT_EQ(screen.row_trimmed(24), "Use Arrows to move");
     EXPECT_FALSE(screen.scroll_region_set());
 
@@ -255,7 +294,8 @@ TEST_F(TerminalOnPty, RedrawPaintsTheShadowAgain) {
     fresh.feed(bytes);
     for (int row = 1; row <= 25; ++row)
         EXPECT_EQ(fresh.row_trimmed(row), screen.row_trimmed(row)) << row;
-    EXPECT_EQ(fresh.background_at(2, 1), 47);
+    EXPECT_TRUE(fresh.reverse_at(2, 1));
+    EXPECT_EQ(fresh.background_at(2, 1), -1);
     EXPECT_EQ(fresh.cursor_row(), 5);
     EXPECT_EQ(fresh.cursor_column(), 7);
 }
@@ -322,6 +362,129 @@ TEST_F(TerminalOnPty, SuspendGivesTheTerminalBackForAChild) {
     EXPECT_EQ(now.c_lflag & ECHO, 0u);
     sent();
     EXPECT_TRUE(screen.mouse_reporting());
+}
+
+// On a window taller and wider than the DOS screen the rows below 25 are
+// never touched: clears, scrolls, teletype output past row 25, repaints.
+TEST_F(TerminalOnPty, RowsBelowTheScreenOfATallerWindowStayAsTheyWere) {
+    TearDown();
+    open_console(1, nullptr, 30, 100);
+    for (int row = 26; row <= 30; ++row)
+        screen.feed("\x1b[" + std::to_string(row) + ";1Hshell row " + std::to_string(row));
+    console->goto_row_col(1, 1);
+    console->set_attribute(0x1F);
+    console->clear_screen();
+    put("blue screen");
+    console->goto_row_col(25, 1);
+    put("last\nnext");
+    console->bios_scroll(6, 3, 0x4E, 1, 1, 25, 80);
+    console->redraw();
+    std::string bytes = sent();
+    for (int row = 26; row <= 30; ++row)
+        EXPECT_EQ(screen.row_trimmed(row), "shell row " + std::to_string(row)) << bytes;
+    EXPECT_EQ(screen.background_at(26, 1), -1);
+    EXPECT_EQ(screen.row_trimmed(21), "last");
+    EXPECT_EQ(screen.row_trimmed(22), "next");
+    EXPECT_EQ(screen.background_at(25, 80), 41);          // the scroll's fill
+    EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);  // never the whole window
+    EXPECT_FALSE(screen.scroll_region_set());
+}
+
+// On the normal screen a clear moves the rows in use up into the
+// terminal's history: the plain lines written before the first screen, and
+// each screen after it.
+TEST_F(TerminalOnPty, ClearOnTheNormalScreenKeepsTheRowsInTheHistory) {
+    TearDown();
+    open_console(1, nullptr, 25, 80);
+    screen = ptytest::VtScreen(25, 80);
+    put("banner one\nbanner two\n");
+    console->clear_screen();
+    put("first screen");
+    console->goto_row_col(3, 1);
+    put("its third row");
+    console->flush();
+    console->clear_screen();
+    put("second screen");
+    sent();
+    const std::vector<std::string> expected = {"banner one", "banner two", "first screen", "",
+                                               "its third row"};
+    EXPECT_EQ(screen.scrollback(), expected);
+    EXPECT_EQ(screen.row_trimmed(1), "second screen");
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(screen.row_trimmed(row), "") << row;
+}
+
+// The full screen is the terminal's alternate screen: leaving it shows the
+// normal screen as it was, and the full screen's rows never reach the
+// history.
+TEST_F(TerminalOnPty, FullScreenIsTheAlternateScreenAndLeavingShowsTheNormalOne) {
+    TearDown();
+    open_console(1, nullptr, 25, 80);
+    screen = ptytest::VtScreen(25, 80);
+    put("banner\n");
+    console->enter_full_screen();
+    console->clear_screen();
+    console->set_attribute(0x70);
+    put("viewer");
+    console->goto_row_col(25, 1);
+    put("bottom\nscrolled");
+    std::string inside = sent();
+    EXPECT_TRUE(screen.alternate_screen());
+    EXPECT_EQ(screen.row_trimmed(24), "bottom");
+    EXPECT_EQ(screen.row_trimmed(25), "scrolled");
+    console->leave_full_screen();
+    console->set_attribute(0x07);
+    put("after");
+    sent();
+    EXPECT_FALSE(screen.alternate_screen());
+    EXPECT_EQ(screen.row_trimmed(1), "banner");
+    EXPECT_EQ(screen.row_trimmed(2), "after");
+    EXPECT_FALSE(screen.shows("viewer"));
+    EXPECT_TRUE(screen.scrollback().empty());
+    EXPECT_EQ(screen.current_background(), -1);
+    EXPECT_FALSE(screen.current_reverse());
+    console->enter_full_screen();  // given back inside: the normal screen comes back
+    console->restore_terminal();
+    sent();
+    EXPECT_FALSE(screen.alternate_screen());
+    EXPECT_EQ(screen.row_trimmed(1), "banner");
+}
+
+// A burst of one-row steps (the viewer's PgDn) goes out at the key wait
+// as one scroll and the new rows: no more than drawing the text rows anew.
+TEST_F(TerminalOnPty, StepsBeforeAKeyWaitGoOutAsTheirNetEffect) {
+    fill_text_rows();
+    // Drawing every text row anew, as a sideways step does.
+    for (int k = 0; k < 20; ++k) {
+        console->goto_row_col(k + 3, 1);
+        console->clear_to_end_of_row();
+        put("row drawn anew " + std::to_string(k));
+    }
+    size_t full = sent().size();
+    for (int k = 0; k < 20; ++k) {
+        console->goto_row_col(k + 3, 1);
+        console->clear_to_end_of_row();
+        put("line " + std::to_string(k));
+    }
+    sent();
+    for (int step = 1; step <= 19; ++step) {
+        console->bios_scroll(6, 1, 0x07, 3, 1, 22, 80);
+        console->goto_row_col(22, 1);
+        console->clear_to_end_of_row();
+        put("line " + std::to_string(19 + step));
+    }
+    console->goto_row_col(24, 1);
+    std::string bytes = sent();
+    for (int k = 0; k < 20; ++k)
+        EXPECT_EQ(screen.row_trimmed(k + 3), "line " + std::to_string(k + 19)) << k;
+    EXPECT_TRUE(screen.reverse_at(2, 1));
+    EXPECT_TRUE(screen.reverse_at(23, 1));
+    size_t regions = 0;
+    for (size_t at = bytes.find("\x1b[3;22r"); at != std::string::npos;
+         at = bytes.find("\x1b[3;22r", at + 1))
+        ++regions;
+    EXPECT_EQ(regions, 1u) << bytes;
+    EXPECT_LE(bytes.size(), full);
+    EXPECT_EQ(screen.cursor_row(), 24);
 }
 
 }  // namespace

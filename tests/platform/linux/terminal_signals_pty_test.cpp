@@ -36,6 +36,9 @@ int run_console_program(Ending ending) {
         if (key == 'e') {
             const char echo[] = " key";
             console.write(echo, sizeof echo - 1);
+        } else {
+            const char other[] = " other";  // any other key reaches the program too
+            console.write(other, sizeof other - 1);
         }
     }
     if (ending == Ending::EXIT_CALL) std::exit(7);  // no destructor runs
@@ -106,13 +109,35 @@ TEST(TerminalSignals, StopGivesBackAndContinueTakesAgainAndRepaints) {
     session.read_for(200, 100);
     EXPECT_NE(session.output().find("\x1b[3;1H    READY"), std::string::npos);
     EXPECT_EQ(session.screen().row_trimmed(3), "    READY █");
-    EXPECT_EQ(session.screen().background_at(3, 5), 47);
+    EXPECT_TRUE(session.screen().reverse_at(3, 5));  // black on light grey: reverse video
+    EXPECT_EQ(session.screen().background_at(3, 5), -1);
     EXPECT_FALSE(ptytest::modes_are_cooked(session.modes()));
     EXPECT_TRUE(session.screen().mouse_reporting());
 
     // Still reading keys, writing at the cursor it had.
     session.send("e");
     ASSERT_TRUE(session.wait_for_text("READY █ key", 5000));
+    session.send("q");
+    EXPECT_EQ(session.wait_exit(5000), 0);
+    expect_given_back(session);
+}
+
+// Ctrl+L typed on the terminal paints the screen anew and is no key.
+TEST(TerminalSignals, TypedCtrlLRepaintsWithoutReachingTheProgram) {
+    ptytest::PtySession session;
+    ASSERT_TRUE(start_program(&session, Ending::RETURN));
+    session.read_for(100, 50);
+    session.clear_output();
+    session.send("\x0c");
+    ASSERT_TRUE(session.wait_for_output("READY", 5000));
+    session.read_for(200, 100);
+    EXPECT_NE(session.output().find("\x1b[2J"), std::string::npos);
+    EXPECT_NE(session.output().find("\x1b[3;1H    READY"), std::string::npos);
+    session.send("e");
+    ASSERT_TRUE(session.wait_for_text("READY █ key", 5000)) << session.screen().dump();
+    EXPECT_FALSE(session.screen().shows("other"));
+    session.send("x");  // another key does reach it
+    EXPECT_TRUE(session.wait_for_text("READY █ key other", 5000)) << session.screen().dump();
     session.send("q");
     EXPECT_EQ(session.wait_exit(5000), 0);
     expect_given_back(session);
