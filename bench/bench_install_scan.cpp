@@ -1,13 +1,15 @@
-// The installer's walk of the hard disk against `find` over the same tree,
-// measured side by side in one run. The tree has 1,500 directories of 20
-// files each; the installer runs from its start to the end of the scan (its
-// input ends at the first question after it) and `find` lists every entry.
-#include <fcntl.h>
-#include <sys/wait.h>
+// The installer's walk of the hard disk against `find` over the same tree
+// (the tool a user knows) and against `find` made to look at each entry's
+// size and time, as a DOS directory search reports them, at three sizes:
+// 150, 1,500 and 6,000 directories of 20 files. The installer runs from its
+// start to the end of the scan (its input ends at the first question after
+// it). Above its queue limit the walk stops early, which is not speed: the
+// figures are compared per directory visited. The names of one level have
+// one length, so the number the walk visits follows from the queue limit.
+//
+// bench_install_scan [rounds]
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,101 +17,113 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
+#include "installer/sequence/install_state.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int TOP_DIRECTORIES = 30;
-constexpr int SUBDIRECTORIES = 49;  // 30 + 30 x 49 = 1,500 directories
 constexpr int FILES_PER_DIRECTORY = 20;
-constexpr int ROUNDS = 7;
 
-// Runs a program with extra environment, a working directory and its
-// standard input from /dev/null; returns the wall time in seconds.
-double run_timed(const std::vector<std::string>& command, const std::vector<std::string>& env,
-                 const std::string& directory, int* status) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(127);
-        for (const std::string& setting : env) putenv(const_cast<char*>(setting.c_str()));
-        int null_in = open("/dev/null", O_RDONLY);
-        int null_out = open("/dev/null", O_WRONLY);
-        dup2(null_in, 0);
-        dup2(null_out, 1);
-        dup2(null_out, 2);
-        std::vector<char*> argv;
-        for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int wait_status = 0;
-    waitpid(child, &wait_status, 0);
-    auto end = std::chrono::steady_clock::now();
-    *status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    return std::chrono::duration<double>(end - start).count();
-}
+struct TreeSize {
+    int top_directories;
+    int subdirectories;  // in each top directory
+};
+const TreeSize SIZES[3] = {{30, 4}, {30, 49}, {60, 99}};
 
 void write_text(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
-void build_tree(const fs::path& root) {
-    for (int top = 0; top < TOP_DIRECTORIES; ++top) {
-        fs::path upper = root / ("TOP" + std::to_string(top));
+std::string two_digits(const char* prefix, int n) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%s%02d", prefix, n);
+    return name;
+}
+
+void build_tree(const fs::path& root, const TreeSize& size) {
+    for (int top = 0; top < size.top_directories; ++top) {
+        fs::path upper = root / two_digits("TOP", top);
         std::vector<fs::path> directories = {upper};
-        for (int sub = 0; sub < SUBDIRECTORIES; ++sub)
-            directories.push_back(upper / ("SUB" + std::to_string(sub)));
+        for (int sub = 0; sub < size.subdirectories; ++sub)
+            directories.push_back(upper / two_digits("SUB", sub));
         for (const fs::path& directory : directories) {
             fs::create_directories(directory);
             for (int file = 0; file < FILES_PER_DIRECTORY; ++file)
-                write_text(directory / ("FILE" + std::to_string(file) + ".DAT"), "x");
+                write_text(directory / two_digits("FILE", file).append(".DAT"), "x");
         }
     }
 }
 
-}  // namespace
+// The directories the walk visits: the root, then each one queued before
+// the queue passed its limit ("\TOPnn" and "\TOPnn\SUBnn", each with its
+// terminating zero, after the root's empty path).
+int directories_visited(const TreeSize& size) {
+    int queued = 1;  // the root's ""
+    int visited = 1;
+    for (int top = 0; top < size.top_directories && queued <= SCAN_QUEUE_LIMIT; ++top) {
+        queued += 7;
+        ++visited;
+    }
+    const int tops_queued = visited - 1;
+    for (int top = 0; top < tops_queued; ++top)
+        for (int sub = 0; sub < size.subdirectories && queued <= SCAN_QUEUE_LIMIT; ++sub) {
+            queued += 13;
+            ++visited;
+        }
+    return visited;
+}
 
-int main() {
-    fs::path work = fs::temp_directory_path() / ("bench_install_scan." + std::to_string(getpid()));
+bool measure(const fs::path& work, const TreeSize& size, int rounds) {
     fs::path tree = work / "c";
     fs::path disk = work / "a";
+    fs::remove_all(work);
     fs::create_directories(tree);
     fs::create_directories(disk);
-    build_tree(tree);
+    build_tree(tree, size);
     // A DESIGN disk 1: the scan runs, then the mouse question meets the end
     // of input.
     write_text(disk / "DISKLIST", "DESIGN.PAR\r\n");
     write_text(disk / "DESIGN.PAR", "key");
-
-    std::vector<std::string> env = {"DOS_DRIVE_C=" + tree.string(), "DOS_DRIVE_A=" + disk.string()};
-    std::vector<double> install_times, find_times, find_stat_times;
-    int install_status = 0, find_status = 0, find_stat_status = 0;
-    for (int round = 0; round < ROUNDS; ++round) {
-        install_times.push_back(run_timed({INSTALL_PATH}, env, tree.string(), &install_status));
-        find_times.push_back(run_timed({"find", tree.string()}, {}, tree.string(), &find_status));
-        // For reference: find made to look at each entry's size and time,
-        // as a DOS directory search reports them.
-        find_stat_times.push_back(run_timed({"find", tree.string(), "-printf", "%s %T@\\n"}, {},
-                                            tree.string(), &find_stat_status));
-    }
+    bench::Command install{"install",
+                           {INSTALL_PATH},
+                           tree.string(),
+                           {"DOS_DRIVE_C=" + tree.string(), "DOS_DRIVE_A=" + disk.string()},
+                           {},
+                           ""};
+    bench::Command find{"find", {"find", tree.string()}, tree.string(), {}, {}, ""};
+    bench::Command find_stat{
+        "find -printf", {"find", tree.string(), "-printf", "%s %T@\\n"}, tree.string(), {}, {}, ""};
+    install.expected_status = 1;
+    const std::vector<bench::Command> commands{install, find, find_stat};
+    bench::Series series = bench::run_in_turn(commands, rounds);
     fs::remove_all(work);
-    if (install_status != 1 || find_status != 0 || find_stat_status != 0) {
-        std::fprintf(stderr, "unexpected status: install %d (expected 1), find %d\n",
-                     install_status, find_status);
-        return 1;
-    }
-    double install_best = *std::min_element(install_times.begin(), install_times.end());
-    double find_best = *std::min_element(find_times.begin(), find_times.end());
-    double find_stat_best = *std::min_element(find_stat_times.begin(), find_stat_times.end());
+    if (!bench::all_ended_as_expected(commands, series)) return false;
+    int all = size.top_directories * (size.subdirectories + 1) + 1;
+    int visited = directories_visited(size);
+    // Per directory visited: the installer's time for its share of the
+    // tree against find's for the whole tree.
+    double share = static_cast<double>(all) / visited;
+    std::printf("%5d directories x %d files, %d visited by the walk: %s\n", all,
+                FILES_PER_DIRECTORY, visited, bench::times_text(commands, series).c_str());
     std::printf(
-        "scan of %d directories x %d files: install %.4f s, find %.4f s, ratio %.2f "
-        "(target <= 1.5)\n",
-        TOP_DIRECTORIES * (SUBDIRECTORIES + 1), FILES_PER_DIRECTORY, install_best, find_best,
-        install_best / find_best);
-    std::printf("for reference: find -printf '%%s %%T@' %.4f s, ratio %.2f\n", find_stat_best,
-                install_best / find_stat_best);
-    return 0;
+        "  per directory visited: install / find %s (floor <= 0.9), install / find "
+        "-printf %s; peak memory: install %ld KiB, find %ld KiB\n",
+        bench::ratio_text(series, 0, 1, share).c_str(),
+        bench::ratio_text(series, 0, 2, share).c_str(), bench::median_rss_kib(series.runs[0]),
+        bench::median_rss_kib(series.runs[1]));
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+    fs::path work = fs::temp_directory_path() / ("bench_install_scan." + std::to_string(getpid()));
+    bool ok = true;
+    for (const TreeSize& size : SIZES) ok = ok && measure(work, size, rounds);
+    fs::remove_all(work);
+    return ok ? 0 : 1;
 }
