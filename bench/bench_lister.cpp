@@ -33,7 +33,7 @@ std::string catalog_file(int index) {
     tagged::Writer w;
     w.record(-3, std::string(300, '\x11'));
     w.product_kind(-170, 2, 1, 44, 8, tagged::kind_check(8));
-    w.long_record(std::string(700, '\x22'));
+    w.long_record(std::string(400, '\x22'));
     char short_name[16];
     std::snprintf(short_name, sizeof short_name, "%06d", index);
     w.field_names(short_name, "Benchmark catalog entry " + std::to_string(index));
@@ -47,7 +47,9 @@ bool build_run_directory(const std::string& dir, int files) {
     for (int i = 0; i < files; ++i) {
         int category = i % 10;
         char name[32];
-        std::snprintf(name, sizeof name, "%sN%06d.%s", PREFIXES[category], i, EXTENSIONS[category]);
+        // Eight letters at most: the prefix (or an N) and six digits.
+        std::snprintf(name, sizeof name, "%s%06d.%s",
+                      PREFIXES[category][0] ? PREFIXES[category] : "N", i, EXTENSIONS[category]);
         if (!write_file(dir + "/" + name, catalog_file(i))) return false;
     }
     return write_file(dir + "/PMATRIAL.DAT", catalog_file(0));
@@ -120,7 +122,7 @@ int main(int argc, char** argv) {
     for (int s = 0; s < 3 && ok; ++s) {
         std::string dir = base + "/" + std::to_string(SIZES[s]);
         ok = build_run_directory(dir, SIZES[s]) && measure(dir, SIZES[s], rounds, &figures[s]);
-        std::filesystem::remove_all(dir);
+        if (!std::getenv("BENCH_KEEP")) std::filesystem::remove_all(dir);
     }
     if (ok) {
         for (int s = 1; s < 3; ++s) {
@@ -131,6 +133,6 @@ int main(int argc, char** argv) {
                         SIZES[0], SIZES[s], bytes);
         }
     }
-    std::filesystem::remove_all(base);
+    if (!std::getenv("BENCH_KEEP")) std::filesystem::remove_all(base);
     return ok ? 0 : 1;
 }
