@@ -7,8 +7,8 @@
 
 #include "platform/api/platform.h"
 #include "platform/clib/dos_stdio.h"
-#include "tests/support/memory_file_dos.h"
 #include "tests/support/gtest/platform_test.h"
+#include "tests/support/memory_file_dos.h"
 #include "tests/support/tagged_writer.h"
 
 namespace {
@@ -186,6 +186,25 @@ std::vector<ReaderCase> reader_cases() {
             .end();
         add("over-long and over-wide name fields are cut to their buffers",
             Writer().field_blocks(blocks).bytes(), 1, "ABCDEFGHIJKLMN", std::string(40, 'L'));
+    }
+    // The file is read a few KiB at a time: names whose tag, header or
+    // fields fall on either side of such a boundary (at 4,096 bytes), and a
+    // step back over it, read the same as anywhere else.
+    static const char* const across[] = {
+        "bare name data across a read boundary", "name data behind a header across a read boundary",
+        "field blocks across a read boundary", "name data cut off at a read boundary"};
+    for (int pad = 4070; pad <= 4100; ++pad) {
+        Writer padded;
+        padded.record(-1, std::string(static_cast<size_t>(pad), 'p'));
+        add(across[0], Writer(padded).name_data_bare("BARE", "Bare names").bytes(), 1, "BARE",
+            "Bare names");
+        add(across[1], Writer(padded).name_data("HDR", "With header").bytes(), 1, "HDR",
+            "With header");
+        add(across[2], Writer(padded).field_names("FLD", "In fields").bytes(), 1, "FLD",
+            "In fields");
+        add(across[3],
+            Writer(padded).tag(TAG_NAME_DATA).raw(std::string("CUT\0\0\0\0\0\0\0", 10)).bytes(), 1,
+            "CUT", "");
     }
     return cases;
 }
