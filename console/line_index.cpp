@@ -3,7 +3,9 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -20,9 +22,13 @@ constexpr int WRITE_BATCH = 16 * 1024;
 // Bytes read at a time while the index is built.
 constexpr size_t SCAN_BLOCK = 64 * 1024;
 
-void encode_entry(int32_t offset, unsigned char* bytes) {
+inline void encode_entry(int32_t offset, unsigned char* bytes) {
     uint32_t word = static_cast<uint32_t>(offset);
-    for (int i = 0; i < ENTRY_SIZE; ++i) bytes[i] = static_cast<unsigned char>(word >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(bytes, &word, ENTRY_SIZE);  // one store
+    } else {
+        for (int i = 0; i < ENTRY_SIZE; ++i) bytes[i] = static_cast<unsigned char>(word >> (8 * i));
+    }
 }
 
 int32_t decode_entry(const unsigned char* bytes) {
@@ -95,6 +101,31 @@ inline uint64_t line_feed_bits(const char* bytes) {
     return bits;
 }
 
+struct PlainBits {
+    uint64_t operator()(const char* bytes) const { return line_feed_bits(bytes); }
+};
+
+#if defined(__x86_64__)
+// The same with two 32-byte compares, on processors that have them.
+struct WideBits {
+    __attribute__((target("avx2,bmi"))) uint64_t operator()(const char* bytes) const {
+        const __m256i line_feed = _mm256_set1_epi8('\n');
+        __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+        __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32));
+        uint32_t low_bits =
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, line_feed)));
+        uint32_t high_bits =
+            static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, line_feed)));
+        return static_cast<uint64_t>(high_bits) << 32 | low_bits;
+    }
+};
+
+bool has_wide_compares() {
+    static const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi");
+    return wide;
+}
+#endif
+
 // The lines found so far: where the current one starts, how many ended.
 struct LineScan {
     EntryWriter* writer;
@@ -128,6 +159,103 @@ inline void line_feed_ends_at(LineScan* scan, long end) {
     scan->reachable = add_entry(scan->writer, end);
 }
 
+// The scan's figures in registers while a block is walked.
+struct FastScan {
+    long line_start;
+    int32_t lines;
+    int gathered;
+    unsigned char* entries;  // the writer's batch
+};
+
+// Hands the figures back to the scan (before a call that uses it) and
+// takes them again after it.
+inline void hand_back(const FastScan& fast, LineScan* scan) {
+    scan->line_start = fast.line_start;
+    scan->lines = fast.lines;
+    scan->writer->gathered = fast.gathered;
+}
+inline void take_over(FastScan* fast, const LineScan* scan) {
+    fast->line_start = scan->line_start;
+    fast->lines = scan->lines;
+    fast->gathered = scan->writer->gathered;
+}
+
+// Makes room for a chunk's entries.
+inline void keep_room(FastScan* fast, LineScan* scan) {
+    if (fast->gathered <= WRITE_BATCH - 64) return;
+    hand_back(*fast, scan);
+    flush_entries(scan->writer);
+    take_over(fast, scan);
+}
+
+// The 64-byte chunks of a block that lies wholly below the largest entry
+// (so that every line start in it is reached); the count of bytes done.
+// The figures stay in registers and the batch has room for a chunk's lines,
+// so that the common short line costs a store and two additions.
+template <class Bits>
+[[gnu::always_inline]] inline size_t scan_chunks(LineScan* scan, const char* block, size_t got,
+                                                 long offset, Bits bits_of) {
+    FastScan fast{0, 0, 0, scan->writer->bytes};
+    take_over(&fast, scan);
+    size_t at = 0;
+    for (; at + 64 <= got; at += 64) {
+        keep_room(&fast, scan);
+        uint64_t bits = bits_of(block + at);
+        long after = offset + static_cast<long>(at) + 1;
+        for (; bits != 0; bits &= bits - 1) {
+            long end = after + std::countr_zero(bits);
+            if (end - fast.line_start > LONGEST_LINE) {
+                hand_back(fast, scan);
+                end_lines_at(scan, end);
+                take_over(&fast, scan);
+                keep_room(&fast, scan);
+                continue;
+            }
+            fast.line_start = end;
+            ++fast.lines;
+            encode_entry(static_cast<int32_t>(end), fast.entries + ENTRY_SIZE * fast.gathered++);
+        }
+    }
+    hand_back(fast, scan);
+    // add_entry's rule again: a full batch is written at once.
+    if (scan->writer->gathered == WRITE_BATCH) flush_entries(scan->writer);
+    return at;
+}
+
+size_t scan_chunks_plain(LineScan* scan, const char* block, size_t got, long offset) {
+    return scan_chunks(scan, block, got, offset, PlainBits{});
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2,bmi"))) size_t scan_chunks_wide(LineScan* scan, const char* block,
+                                                            size_t got, long offset) {
+    return scan_chunks(scan, block, got, offset, WideBits{});
+}
+#endif
+
+// The chunks of a block that reaches past the largest entry, one line
+// feed at a time with every check.
+size_t scan_chunks_near_limit(LineScan* scan, const char* block, size_t got, long offset) {
+    size_t at = 0;
+    for (; at + 64 <= got && scan->reachable; at += 64) {
+        long after = offset + static_cast<long>(at) + 1;
+        for (uint64_t bits = line_feed_bits(block + at); bits != 0 && scan->reachable;
+             bits &= bits - 1)
+            line_feed_ends_at(scan, after + std::countr_zero(bits));
+    }
+    return at;
+}
+
+// The whole 64-byte chunks of a block read at `offset`.
+size_t scan_chunks_of(LineScan* scan, const char* block, size_t got, long offset) {
+    if (offset + static_cast<long>(got) > INT32_MAX)
+        return scan_chunks_near_limit(scan, block, got, offset);
+#if defined(__x86_64__)
+    if (has_wide_compares()) return scan_chunks_wide(scan, block, got, offset);
+#endif
+    return scan_chunks_plain(scan, block, got, offset);
+}
+
 }  // namespace
 
 // Cuts the file into lines exactly as successive read_text_line calls
@@ -145,13 +273,7 @@ void index_remaining_lines(DosFile* text, DosFile* index, int32_t* line_count) {
     while (scan.reachable) {
         size_t got = dos_fread(block, 1, sizeof block, text);
         if (got == 0) break;
-        size_t at = 0;
-        for (; at + 64 <= got && scan.reachable; at += 64) {
-            long after = offset + static_cast<long>(at) + 1;
-            for (uint64_t bits = line_feed_bits(block + at); bits != 0 && scan.reachable;
-                 bits &= bits - 1)
-                line_feed_ends_at(&scan, after + std::countr_zero(bits));
-        }
+        size_t at = scan_chunks_of(&scan, block, got, offset);
         for (; at < got && scan.reachable; ++at)
             if (block[at] == '\n') line_feed_ends_at(&scan, offset + static_cast<long>(at) + 1);
         offset += static_cast<long>(got);

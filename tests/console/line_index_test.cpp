@@ -77,6 +77,11 @@ TEST_F(LineIndex, BlockScanCutsLinesAsLineReadsDo) {
         std::string(65535, 'q') + "\n\nend",         // a line feed at a block's end
         std::string(65536 * 2 - 10, '\n') + "tail",  // many empty lines
         long_mixed,
+        // Long lines cut into pieces where the batch of entries fills up.
+        std::string(16370, '\n') + pattern(5000, '\n') + std::string(200, '\n') +
+            pattern(300, 'x') + "\n" + std::string(16400, '\n'),
+        // A long line's end in the middle of a run of short lines.
+        std::string(40, '\n') + pattern(1000, '\n') + std::string(3, '\n') + pattern(257, '\n'),
     };
     for (const std::string& text : cases) {
         int32_t scanned_count = -1;
