@@ -11,6 +11,9 @@ namespace dos {
 
 namespace {
 
+// Reads of at least this many bytes are taken as a pass through the file.
+constexpr unsigned long SEQUENTIAL_READ = 16 * 1024;
+
 class HostFile : public DiskFile {
   public:
     explicit HostFile(int fd) : fd_(fd) {}
@@ -21,6 +24,12 @@ class HostFile : public DiskFile {
     HostFile& operator=(const HostFile&) = delete;
 
     long read_some(void* buffer, unsigned long count) override {
+        // Reads this large go through the file from start to end (a copy, a
+        // scan of a text): the kernel may read further ahead than it would.
+        if (count >= SEQUENTIAL_READ && !advised_) {
+            ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);  // advice only: no result to act on
+            advised_ = true;
+        }
         for (;;) {
             ssize_t got = ::read(fd_, buffer, count);
             if (got >= 0) return static_cast<long>(got);
@@ -70,6 +79,7 @@ class HostFile : public DiskFile {
 
   private:
     int fd_;
+    bool advised_ = false;
 };
 
 long HostFile::seek(long offset, int origin) {
