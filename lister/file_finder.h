@@ -8,6 +8,8 @@
 
 constexpr uint16_t FIND_NORMAL = 0;
 constexpr uint16_t FIND_DIRECTORIES = 16;
+// Added to the others: only the names are wanted, not sizes or times.
+constexpr uint16_t FIND_NAMES_ONLY = dos::SEARCH_NAMES_ONLY;
 
 struct FileFinder {
     char spec[DOS_PATH_SIZE];

@@ -49,7 +49,8 @@ int list_files(FileCategory* category) {
     copy_bounded(path, category->directory, DOS_PATH_SIZE);
     if (path[0] != '\0') append_bounded(path, "\\", DOS_PATH_SIZE);
     append_bounded(path, category->pattern, DOS_PATH_SIZE);
-    FileFinder finder(path, FIND_NORMAL);
+    // The report takes the names alone from the search.
+    FileFinder finder(path, FIND_NORMAL | FIND_NAMES_ONLY);
     if (first_match(&finder, path, DOS_PATH_SIZE) != 0) return 0;
     write_column_header(category);
     do {
