@@ -170,6 +170,53 @@ size_t write_bytes(DosFile* file, const char* bytes, size_t count) {
     return done;
 }
 
+// The bytes of a binary stream: from the buffer, then large reads straight
+// into `to` or through the buffer. A DOS read gives fewer bytes than asked
+// only at the end of the file: after a short one no read is made to find
+// that out again.
+size_t read_binary(DosFile* file, char* to, size_t total) {
+    if (!flush_pending(file)) return 0;
+    size_t done = 0;
+    bool short_read = false;
+    while (done < total) {
+        size_t ready = file->length - file->pos;
+        if (ready > 0) {
+            size_t part = ready < total - done ? ready : total - done;
+            std::memcpy(to + done, file->buffer + file->pos, part);
+            file->pos += part;
+            done += part;
+            continue;
+        }
+        if (short_read) {
+            file->at_end = true;
+            break;
+        }
+        if (total - done < STREAM_BUFFER) {
+            long got = refill(file);
+            if (got == 0) file->at_end = true;
+            if (got <= 0) break;
+            short_read = static_cast<size_t>(got) < STREAM_BUFFER;
+            continue;
+        }
+        // A large read goes straight to the caller's buffer.
+        size_t asked = total - done;
+        long got = dos_read(file->handle, to + done, asked);
+        if (got < 0) {
+            file->failed = true;
+            break;
+        }
+        file->position += got;
+        file->pos = file->length = 0;
+        if (got == 0) {
+            file->at_end = true;
+            break;
+        }
+        done += static_cast<size_t>(got);
+        short_read = static_cast<size_t>(got) < asked;
+    }
+    return done;
+}
+
 }  // namespace
 
 DosFile* dos_fopen(const char* path, const char* mode) {
@@ -240,46 +287,12 @@ size_t dos_fread(void* buffer, size_t size, size_t count, DosFile* file) {
     if (count > static_cast<size_t>(-1) / size) return 0;
     size_t total = size * count;
     char* to = static_cast<char*>(buffer);
+    if (!file->text) return read_binary(file, to, total) / size;
     size_t done = 0;
-    if (file->text) {
-        while (done < total) {
-            int c = text_getc(file);
-            if (c == DOS_EOF) break;
-            to[done++] = static_cast<char>(c);
-        }
-        return done / size;
-    }
-    if (!flush_pending(file)) return 0;
     while (done < total) {
-        size_t ready = file->length - file->pos;
-        if (ready > 0) {
-            size_t part = ready < total - done ? ready : total - done;
-            std::memcpy(to + done, file->buffer + file->pos, part);
-            file->pos += part;
-            done += part;
-            continue;
-        }
-        if (total - done >= STREAM_BUFFER) {
-            // A large read goes straight to the caller's buffer.
-            long got = dos_read(file->handle, to + done, total - done);
-            if (got < 0) {
-                file->failed = true;
-                break;
-            }
-            file->position += got;
-            file->pos = file->length = 0;
-            if (got == 0) {
-                file->at_end = true;
-                break;
-            }
-            done += static_cast<size_t>(got);
-            continue;
-        }
-        long got = refill(file);
-        if (got <= 0) {
-            if (got == 0) file->at_end = true;
-            break;
-        }
+        int c = text_getc(file);
+        if (c == DOS_EOF) break;
+        to[done++] = static_cast<char>(c);
     }
     return done / size;
 }

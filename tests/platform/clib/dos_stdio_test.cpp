@@ -147,6 +147,29 @@ TEST_F(StdioStreams, SeeksAndTellsInBinaryReads) {
     dos_fclose(file);
 }
 
+TEST_F(StdioStreams, AShortReadIsTheEndOfTheFile) {
+    dos::FaultyDos counting(platform_.drives());
+    platform_.platform.dos = &counting;
+    write_file(host("R.DAT"), std::string(1300, 'r'));
+    // Through the buffer and straight into the caller's: the one read that
+    // gives fewer bytes than asked ends the transfer, and the end is seen.
+    for (size_t asked : {size_t{2000}, size_t{8192}}) {
+        SCOPED_TRACE(asked);
+        counting.clear();
+        DosFile* file = dos_fopen("C:\\R.DAT", "rb");
+        ASSERT_NE(file, nullptr);
+        std::vector<char> buffer(asked);
+        EXPECT_EQ(dos_fread(buffer.data(), 1, asked, file), 1300u);
+        EXPECT_EQ(counting.calls(dos::FaultyDos::READ), 1);
+        EXPECT_TRUE(dos_feof(file));
+        EXPECT_FALSE(dos_ferror(file));
+        EXPECT_EQ(dos_ftell(file), 1300);
+        EXPECT_EQ(std::string(buffer.data(), 1300), std::string(1300, 'r'));
+        dos_fclose(file);
+    }
+    platform_.platform.dos = platform_.drives();
+}
+
 TEST_F(StdioStreams, ReadWriteStreamsMixWritesAndReads) {
     DosFile* file = dos_fopen("C:\\RW.DAT", "wb+");
     ASSERT_NE(file, nullptr);
