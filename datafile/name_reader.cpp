@@ -68,7 +68,12 @@ size_t read_some(Cursor* cursor, void* buffer, size_t count) {
 }
 
 // Reads exactly count bytes; false on a short read.
-bool read_exact(Cursor* cursor, void* buffer, size_t count) {
+inline bool read_exact(Cursor* cursor, void* buffer, size_t count) {
+    if (count <= cursor->length && cursor->at <= cursor->length - count) {
+        std::memcpy(buffer, cursor->bytes + cursor->at, count);  // the common case
+        cursor->at += count;
+        return true;
+    }
     return read_some(cursor, buffer, count) == count;
 }
 
