@@ -73,13 +73,16 @@ void visit_directory(InstallState* state, DirectoryQueue* queue, const char* dir
     dos::FindBlock block;
     bool key_matched = false;
     const char* key_name = state->edition_key_name + 1;  // without its backslash
+    // The full path of an entry is made only where it is needed: for a
+    // subdirectory and for the key file.
+    char full_path[DOS_PATH_SIZE + sizeof block.name + 1];
     for (int found = dos_find_first(pattern, dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY, &block);
          found == 0; found = dos_find_next(&block)) {
-        char full_path[DOS_PATH_SIZE + sizeof block.name + 1];
-        int length = std::snprintf(full_path, sizeof full_path, "%s\\%s", directory, block.name);
         if (block.attribute & dos::ATTR_DIRECTORY) {
             if (block.name[0] == '.') continue;
             if (queue->write_position > SCAN_QUEUE_LIMIT) return;
+            int length =
+                std::snprintf(full_path, sizeof full_path, "%s\\%s", directory, block.name);
             // A path too long to be kept is left out rather than cut short.
             if (length >= DOS_PATH_SIZE) continue;
             queue_path(queue, full_path);
@@ -87,6 +90,7 @@ void visit_directory(InstallState* state, DirectoryQueue* queue, const char* dir
         }
         if (!key_matched && std::strcmp(block.name, key_name) == 0) {
             key_matched = true;
+            std::snprintf(full_path, sizeof full_path, "%s\\%s", directory, block.name);
             if (qualifies(state, directory, full_path)) offer_update(state, directory);
         }
         note_mouse_driver(state, directory, block.name);
