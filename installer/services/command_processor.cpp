@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "batch/batch_run.h"
+
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
+#include "platform/clib/drive_state_calls.h"
 
 namespace {
 
@@ -15,9 +18,13 @@ constexpr int HOST_PATH_SIZE = 4096;
 
 void run_batch_program(const char* directory, const char* batch_name) {
     const char* comspec = dos_getenv("COMSPEC");
+    if (comspec == nullptr || comspec[0] == '\0') {
+        // No command processor of the host's: the installer's own runs it.
+        batch_run(directory, batch_name, "");
+        return;
+    }
     char host_directory[HOST_PATH_SIZE];
-    if (comspec == nullptr || comspec[0] == '\0' ||
-        g_platform->dos->dos_to_host(directory, host_directory, sizeof host_directory) < 0) {
+    if (g_platform->dos->dos_to_host(directory, host_directory, sizeof host_directory) < 0) {
         con_printf("\nBad command or file name\n");
         return;
     }
@@ -43,7 +50,7 @@ void run_batch_program(const char* directory, const char* batch_name) {
     const char* arguments[] = {comspec, "/C", host_name, nullptr};
     con_flush();
     g_platform->console->suspend();
-    int status = g_platform->host->run_program(comspec, arguments, host_directory);
+    int status = dos_run_with_drives(comspec, arguments, host_directory);
     g_platform->console->resume();
     g_platform->dos->drop_caches();
     if (status == -1) con_printf("\nBad command or file name\n");

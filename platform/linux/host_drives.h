@@ -66,13 +66,14 @@ class HostDrives : public DosApi {
     int dos_to_host(const char* dos_path, char* host_path, int size) override;
     int host_to_dos(const char* host_path, char* dos_path, int size) override;
     void drop_caches() override;
+    int remove_dir(const char* path) override;  // in host_drives_dirs.cpp
 
     // Tests: the four values of the free-space query of a drive, instead of
     // the host file system's.
     void set_free_space_override(int drive, const FreeSpace& space);
     void clear_free_space_override(int drive);
     // Which disk of a changer drive is in it (0 = the first of the list).
-    int current_disk(int drive) const;
+    int current_disk(int drive) const override;
     // Host path of the root of the disk in the drive ("" when unmapped).
     std::string drive_root(int drive) const;
     // How many times a directory listing was read from the host.

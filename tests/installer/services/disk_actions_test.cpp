@@ -1,12 +1,13 @@
 // What installing one disk into one target does, for every disk kind and
 // edition, against a fixture distribution disk in A:.
+#include "installer/services/disk_actions.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "installer/services/disk_actions.h"
 #include "installer/services/disk_list.h"
 #include "platform/clib/dos_calls.h"
 #include "tests/installer/services/drive_fixture.h"
@@ -257,13 +258,30 @@ TEST_F(DiskActionsTest, ABatchProgramTheDiskLacksIsNamedAsGiven) {
     EXPECT_EQ(host.runs()[0].arguments[2], "install1.bat");
 }
 
-TEST_F(DiskActionsTest, WithoutACommandProcessorTheInstallationGoesOn) {
+TEST_F(DiskActionsTest, WithoutACommandProcessorTheInstallerRunsTheBatchProgramItself) {
     objects_disk();
+    put(dist() + "/INSTALL3.BAT", "@ECHO OFF\r\nMD MADE\r\nCD MADE\r\nC:\r\nECHO made by %0\r\n");
+    forget_listings();
+    host.unset_env("COMSPEC");
+    EXPECT_EQ(install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0), 0);
+    EXPECT_TRUE(host.runs().empty());
+    EXPECT_EQ(console.suspend_count(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(hard() + "/DESIGN/MADE"));
+    const std::string& out = console.transcript();
+    EXPECT_EQ(out.substr(out.size() - 22), "\nmade by install3.bat\n");
+    EXPECT_EQ(out.find("Bad command"), std::string::npos);
+    expect_at_roots();  // the batch program's CD is undone
+}
+
+TEST_F(DiskActionsTest, WithoutACommandProcessorAMissingBatchProgramIsABadCommand) {
+    objects_disk();
+    std::filesystem::remove(dist() + "/INSTALL3.BAT");
+    forget_listings();
     host.unset_env("COMSPEC");
     EXPECT_EQ(install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0), 0);
     EXPECT_TRUE(host.runs().empty());
     const std::string& out = console.transcript();
-    EXPECT_EQ(out.substr(out.size() - 28), "\n\n\nBad command or file name\n");
+    EXPECT_EQ(out.substr(out.size() - 27), "\n\nBad command or file name\n");
     expect_at_roots();
 }
 
