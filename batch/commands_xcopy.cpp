@@ -149,7 +149,7 @@ int plan_xcopy(Xcopy* run, const char* source, char* source_dir, char* target) {
     dos::FindBlock block;
     if (dos_find_first(target, dos::ATTR_READ_ONLY, &block) < 0) {
         int kind = ask_target_kind(target);
-        if (kind == KEY_CTRL_C) return XCOPY_BROKEN;
+        if (kind == KEY_CTRL_C || kind == KEY_ESCAPE) return XCOPY_BROKEN;
         if (kind == 'D') return make_tree(target) ? XCOPY_OK : XCOPY_WRITE;
     }
     run->to_file = true;

@@ -20,7 +20,7 @@ void ask_terminate(BatchSession* session) {
     con_puts("^C\n");
     for (;;) {
         int answer = ask_choice(batch_msg::TERMINATE, "YN");
-        if (answer == 'Y') session->stopped = true;
+        if (answer == 'Y' || answer == KEY_ESCAPE) session->stopped = true;
         if (answer != KEY_CTRL_C) return;
     }
 }
@@ -32,6 +32,10 @@ int ask_choice(const char* question, const char* choices) {
         if (key == KEY_CTRL_C) {
             con_puts("^C\n");
             return KEY_CTRL_C;
+        }
+        if (key == KEY_ESCAPE) {
+            con_puts("\n");
+            return KEY_ESCAPE;
         }
         char upper = upper_char(static_cast<char>(key));
         if (key > 0 && std::strchr(choices, upper) != nullptr) {
