@@ -273,6 +273,24 @@ TEST_F(DiskActionsTest, WithoutACommandProcessorTheInstallerRunsTheBatchProgramI
     expect_at_roots();  // the batch program's CD is undone
 }
 
+TEST_F(DiskActionsTest, CtrlCInTheBatchProgramEndsItAndTheInstallationGoesOn) {
+    objects_disk();
+    put(dist() + "/INSTALL3.BAT", "@ECHO OFF\r\nPAUSE\r\nMD MADE\r\n");
+    forget_listings();
+    host.unset_env("COMSPEC");
+    console.push_keys(" ");  // PAUSE takes it
+    console.push_key(3);     // then Ctrl+C before MD
+    console.push_keys("Y");
+    EXPECT_EQ(install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(hard() + "/DESIGN/MADE"));
+    const std::string& out = console.transcript();
+    EXPECT_NE(out.find("Press any key to continue . . .\n^C\nTerminate batch job (Y/N)?Y\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(console.keys_left(), 0u);
+    expect_at_roots();
+}
+
 TEST_F(DiskActionsTest, WithoutACommandProcessorAMissingBatchProgramIsABadCommand) {
     objects_disk();
     std::filesystem::remove(dist() + "/INSTALL3.BAT");
