@@ -6,6 +6,7 @@
 #include "batch/copy_request.h"
 #include "batch/file_copy.h"
 #include "batch/messages.h"
+#include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
@@ -62,24 +63,24 @@ void copy_each(const CopyRequest& request) {
     int copied = 0;
     dos::FindBlock block;
     int found = dos_find_first(spec, FILES, &block);
-    if (found < 0) con_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
+    if (found < 0) out_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
     for (; found >= 0; found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         join_path(directory, block.name, source, sizeof source);
         target_of(request, block.name, target, sizeof target);
         if (same_file(source, target)) {
-            con_puts(batch_msg::ONTO_ITSELF);
+            out_puts(batch_msg::ONTO_ITSELF);
             break;
         }
-        if (show_names) con_printf("%s\n", source);
+        if (show_names) out_printf("%s\n", source);
         int result = copy_with_modes(request, source, target);
         if (result < 0) {
-            con_puts(copy_error_message(result));
+            out_puts(copy_error_message(result));
             break;
         }
         ++copied;
     }
-    con_printf(batch_msg::COPIED, copied);
+    out_printf(batch_msg::COPIED, copied);
 }
 
 // The target of a join: made at the first source found, or (with no
@@ -115,18 +116,18 @@ void join_one(const CopyRequest& request, Join* join, const char* directory, con
     if (join->handle < 0) {
         join->handle = open_join_target(request, name, join->target, sizeof join->target);
         if (join->handle < 0) {
-            con_puts(copy_error_message(join->handle));
+            out_puts(copy_error_message(join->handle));
             join->failed = true;
             return;
         }
     }
     bool itself = same_file(source, join->target);
-    con_printf("%s\n", source);
+    out_printf("%s\n", source);
     if (itself && !(first && request.target[0] == '\0')) join->lost = true;
     if (itself) return;
     int result = batch_append_file(source, join->handle, request.source_mode != 'B', nullptr);
     if (result < 0 && result != dos::ERR_READ_FAULT) {
-        con_puts(copy_error_message(result));
+        out_puts(copy_error_message(result));
         join->failed = true;
     }
 }
@@ -142,14 +143,14 @@ void join_sources(const CopyRequest& request) {
             join_one(request, &join, directory, block.name, i == 0);
     }
     if (join.handle < 0) {
-        if (!join.failed) con_printf(batch_msg::FILE_NOT_FOUND_NAME, request.sources[0]);
-        con_printf(batch_msg::COPIED, 0);
+        if (!join.failed) out_printf(batch_msg::FILE_NOT_FOUND_NAME, request.sources[0]);
+        out_printf(batch_msg::COPIED, 0);
         return;
     }
     if (request.target_mode != 'B' && !join.failed) dos_write(join.handle, &CTRL_Z, 1);
     dos_close(join.handle);
-    if (join.lost) con_puts(batch_msg::CONTENT_LOST);
-    con_printf(batch_msg::COPIED, join.failed ? 0 : 1);
+    if (join.lost) out_puts(batch_msg::CONTENT_LOST);
+    out_printf(batch_msg::COPIED, join.failed ? 0 : 1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "batch/commands.h"
 #include "batch/messages.h"
+#include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
@@ -17,7 +18,7 @@ bool one_path(const char* rest, char* path, int size, bool required) {
     Words words;
     split_words(rest, true, &words);
     if (words.count == 0) {
-        if (required) con_puts(batch_msg::PARAMETER_MISSING);
+        if (required) out_puts(batch_msg::PARAMETER_MISSING);
         path[0] = '\0';
         return !required;
     }
@@ -28,7 +29,7 @@ bool one_path(const char* rest, char* path, int size, bool required) {
 bool drive_missing(const char* path) {
     int drive = path_drive(path);
     if (drive >= 0 && drive < 26 && dos_drive_exists(drive)) return false;
-    con_puts(batch_msg::INVALID_DRIVE);
+    out_puts(batch_msg::INVALID_DRIVE);
     return true;
 }
 
@@ -41,16 +42,16 @@ void command_cd(BatchSession*, BatchFrame*, const char* rest) {
     if (path[0] == '\0' || (path[1] == ':' && path[2] == '\0')) {
         char current[BATCH_PATH_SIZE];
         if (dos_get_drive_dir(path_drive(path), current, sizeof current) >= 0)
-            con_printf("%s\n", current);
+            out_printf("%s\n", current);
         return;
     }
-    if (dos_chdir(path) < 0) con_puts(batch_msg::INVALID_DIRECTORY);
+    if (dos_chdir(path) < 0) out_puts(batch_msg::INVALID_DIRECTORY);
 }
 
 void command_md(BatchSession*, BatchFrame*, const char* rest) {
     char path[BATCH_PATH_SIZE];
     if (!one_path(rest, path, sizeof path, true) || drive_missing(path)) return;
-    if (dos_mkdir(path) < 0) con_puts(batch_msg::UNABLE_TO_CREATE_DIRECTORY);
+    if (dos_mkdir(path) < 0) out_puts(batch_msg::UNABLE_TO_CREATE_DIRECTORY);
 }
 
 void command_rd(BatchSession*, BatchFrame*, const char* rest) {
@@ -60,8 +61,8 @@ void command_rd(BatchSession*, BatchFrame*, const char* rest) {
     if (full_path(path, full, sizeof full) &&
         dos_get_drive_dir(path_drive(path), current, sizeof current) >= 0 &&
         std::strcmp(full, current) == 0) {
-        con_printf(batch_msg::RD_CURRENT, full);
+        out_printf(batch_msg::RD_CURRENT, full);
         return;
     }
-    if (dos_rmdir(path) < 0) con_puts(batch_msg::RD_FAILED);
+    if (dos_rmdir(path) < 0) out_puts(batch_msg::RD_FAILED);
 }

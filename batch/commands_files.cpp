@@ -4,6 +4,7 @@
 #include "batch/commands.h"
 #include "batch/keys.h"
 #include "batch/messages.h"
+#include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
@@ -33,7 +34,7 @@ void command_del(BatchSession*, BatchFrame*, const char* rest) {
     Words words;
     split_words(rest, true, &words);
     if (words.count == 0 || words.word[0][0] == '/') {
-        con_puts(batch_msg::PARAMETER_MISSING);
+        out_puts(batch_msg::PARAMETER_MISSING);
         return;
     }
     char spec[BATCH_PATH_SIZE], directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
@@ -42,14 +43,14 @@ void command_del(BatchSession*, BatchFrame*, const char* rest) {
     dos::FindBlock block;
     int found = dos_find_first(spec, FILES, &block);
     if (found < 0) {
-        con_puts(batch_msg::FILE_NOT_FOUND);
+        out_puts(batch_msg::FILE_NOT_FOUND);
         return;
     }
     if (all_files(spec) && ask_choice(batch_msg::DELETE_ALL, "YN") != 'Y') return;
     for (; found >= 0; found = dos_find_next(&block)) {
         char path[BATCH_PATH_SIZE];
         if (!join_path(directory, block.name, path, sizeof path) || dos_remove(path) < 0) {
-            con_puts(batch_msg::ACCESS_DENIED);
+            out_puts(batch_msg::ACCESS_DENIED);
             return;
         }
     }
@@ -59,12 +60,12 @@ void command_ren(BatchSession*, BatchFrame*, const char* rest) {
     Words words;
     split_words(rest, true, &words);
     if (words.count < 2) {
-        con_puts(batch_msg::PARAMETER_MISSING);
+        out_puts(batch_msg::PARAMETER_MISSING);
         return;
     }
     const char* pattern = words.word[1];
     if (std::strpbrk(pattern, "\\/:") != nullptr) {
-        con_printf(batch_msg::INVALID_PARAMETER, pattern);
+        out_printf(batch_msg::INVALID_PARAMETER, pattern);
         return;
     }
     char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
@@ -81,5 +82,5 @@ void command_ren(BatchSession*, BatchFrame*, const char* rest) {
         if (dos_find_first(to, dos::ATTR_ALL, &existing) >= 0 || dos_rename(from, to) < 0)
             failed = true;
     }
-    if (failed) con_puts(batch_msg::REN_FAILED);
+    if (failed) out_puts(batch_msg::REN_FAILED);
 }

@@ -6,6 +6,7 @@
 #include "batch/interpreter.h"
 #include "batch/line_reader.h"
 #include "batch/messages.h"
+#include "batch/output.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
 
@@ -14,7 +15,7 @@ void command_goto(BatchSession*, BatchFrame* frame, const char* rest) {
     while (is_separator(*label)) label = skip_blanks(label + 1);
     long offset = 0;
     if (*label == '\0' || !find_label(frame->path, label, &offset)) {
-        con_puts(batch_msg::LABEL_NOT_FOUND);
+        out_puts(batch_msg::LABEL_NOT_FOUND);
         frame->done = true;  // the batch program ends here
         return;
     }
@@ -50,16 +51,16 @@ void command_set(BatchSession* session, BatchFrame*, const char* rest) {
     }
     const char* equals = std::strchr(p, '=');
     if (equals == nullptr || equals == p) {
-        con_puts(batch_msg::SYNTAX_ERROR);
+        out_puts(batch_msg::SYNTAX_ERROR);
         return;
     }
     char name[BATCH_NAME_SIZE];
     int length = static_cast<int>(equals - p);
     if (length >= BATCH_NAME_SIZE || std::strlen(equals + 1) >= BATCH_VALUE_SIZE) {
-        con_puts(batch_msg::OUT_OF_ENVIRONMENT);
+        out_puts(batch_msg::OUT_OF_ENVIRONMENT);
         return;
     }
     std::memcpy(name, p, static_cast<size_t>(length));
     name[length] = '\0';
-    if (batch_env_set(session, name, equals + 1) < 0) con_puts(batch_msg::OUT_OF_ENVIRONMENT);
+    if (batch_env_set(session, name, equals + 1) < 0) out_puts(batch_msg::OUT_OF_ENVIRONMENT);
 }

@@ -5,6 +5,7 @@
 #include "batch/commands.h"
 #include "batch/interpreter.h"
 #include "batch/messages.h"
+#include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
@@ -67,19 +68,19 @@ void command_if(BatchSession* session, BatchFrame* frame, const char* rest) {
         command = next_word(p, operand, sizeof operand);
         if (operand[0] == '\0' ||
             (!exist && std::strspn(operand, "0123456789") != std::strlen(operand))) {
-            con_puts(batch_msg::SYNTAX_ERROR);
+            out_puts(batch_msg::SYNTAX_ERROR);
             return;
         }
         holds = exist ? exists(operand) : session->errorlevel >= std::atoi(operand);
     } else {
         const char* start = negate ? skip_blanks(rest) + 3 : rest;
         if (!compare(start, &holds, &command)) {
-            con_puts(batch_msg::SYNTAX_ERROR);
+            out_puts(batch_msg::SYNTAX_ERROR);
             return;
         }
     }
     if (skip_blanks(command)[0] == '\0') {
-        con_puts(batch_msg::SYNTAX_ERROR);
+        out_puts(batch_msg::SYNTAX_ERROR);
         return;
     }
     if (holds != negate) run_command(session, frame, command);

@@ -4,6 +4,7 @@
 #include "batch/commands.h"
 #include "batch/keys.h"
 #include "batch/messages.h"
+#include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
@@ -22,7 +23,7 @@ bool show_file(const char* path) {
     while ((got = dos_read(handle, chunk, sizeof chunk)) > 0) {
         const void* z = std::memchr(chunk, CTRL_Z, static_cast<size_t>(got));
         long shown = z ? static_cast<const char*>(z) - chunk : got;
-        for (long i = 0; i < shown; ++i) con_putc(static_cast<unsigned char>(chunk[i]));
+        for (long i = 0; i < shown; ++i) out_putc(static_cast<unsigned char>(chunk[i]));
         if (z != nullptr) break;
     }
     dos_close(handle);
@@ -33,7 +34,7 @@ bool show_file(const char* path) {
 
 void command_echo(BatchSession* session, BatchFrame*, const char* rest) {
     if (rest[0] == '.' || rest[0] == ':' || rest[0] == '/') {
-        con_printf("%s\n", rest + 1);  // "ECHO." shows an empty line
+        out_printf("%s\n", rest + 1);  // "ECHO." shows an empty line
         return;
     }
     const char* text = rest[0] != '\0' ? rest + 1 : rest;
@@ -41,22 +42,22 @@ void command_echo(BatchSession* session, BatchFrame*, const char* rest) {
     text_copy(word, sizeof word, skip_blanks(text));
     trim_right(word);
     if (skip_blanks(text)[0] == '\0') {
-        con_printf(batch_msg::ECHO_IS, session->echo_on ? "on" : "off");
+        out_printf(batch_msg::ECHO_IS, session->echo_on ? "on" : "off");
     } else if (text_equal_nocase(word, "ON") && std::strlen(skip_blanks(text)) < sizeof word) {
         session->echo_on = true;
     } else if (text_equal_nocase(word, "OFF") && std::strlen(skip_blanks(text)) < sizeof word) {
         session->echo_on = false;
     } else {
-        con_printf("%s\n", text);
+        out_printf("%s\n", text);
     }
 }
 
 void command_rem(BatchSession*, BatchFrame*, const char*) {}
 
 void command_pause(BatchSession* session, BatchFrame*, const char*) {
-    con_puts(batch_msg::PAUSE);
+    out_puts(batch_msg::PAUSE);
     int key = con_getch();
-    con_puts("\n");
+    out_puts("\n");
     if (key == KEY_CTRL_C) ask_terminate(session);
 }
 
@@ -66,9 +67,9 @@ void command_type(BatchSession*, BatchFrame*, const char* rest) {
     Words words;
     split_words(rest, true, &words);
     if (words.count == 0) {
-        con_puts(batch_msg::PARAMETER_MISSING);
+        out_puts(batch_msg::PARAMETER_MISSING);
         return;
     }
     if (has_wildcards(words.word[0]) || !show_file(words.word[0]))
-        con_printf(batch_msg::FILE_NOT_FOUND_NAME, words.word[0]);
+        out_printf(batch_msg::FILE_NOT_FOUND_NAME, words.word[0]);
 }

@@ -8,6 +8,7 @@
 #include "batch/file_copy.h"
 #include "batch/keys.h"
 #include "batch/messages.h"
+#include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
@@ -66,10 +67,10 @@ bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
         else if (!make_tree(target_dir) ||
                  !join_path(target_dir, block.name, target, sizeof target))
             return false;
-        con_printf("%s\n", source);
+        out_printf("%s\n", source);
         int result = batch_copy_file(source, target);
         if (result < 0) {
-            con_puts(copy_error_message(result));
+            out_puts(copy_error_message(result));
             return false;
         }
         ++run->copied;
@@ -115,17 +116,17 @@ int parse_xcopy(const char* rest, Xcopy* run, char* source, char* target) {
             run->empty_too = true;
         } else if (word[0] == '/') {
             if (!is_switch(word, "/Y") && !is_switch(word, "/-Y") && !is_switch(word, "/V")) {
-                con_printf(batch_msg::INVALID_SWITCH, word);
+                out_printf(batch_msg::INVALID_SWITCH, word);
                 return XCOPY_USAGE;
             }
         } else if (files < 2) {
             text_copy(files++ == 0 ? source : target, BATCH_PATH_SIZE, word);
         } else {
-            con_printf(batch_msg::TOO_MANY_PARAMETERS, word);
+            out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
             return XCOPY_USAGE;
         }
     }
-    if (files == 0) con_puts(batch_msg::PARAMETER_MISSING);
+    if (files == 0) out_puts(batch_msg::PARAMETER_MISSING);
     run->empty_too = run->empty_too && run->subdirectories;
     return files == 0 ? XCOPY_USAGE : XCOPY_OK;
 }
@@ -140,7 +141,7 @@ int plan_xcopy(Xcopy* run, const char* source, char* source_dir, char* target) {
     }
     int drive = path_drive(source);
     if (drive < 0 || drive >= 26 || !dos_drive_exists(drive)) {
-        con_puts(batch_msg::INVALID_DRIVE);
+        out_puts(batch_msg::INVALID_DRIVE);
         return XCOPY_USAGE;
     }
     size_t length = std::strlen(target);
@@ -176,13 +177,13 @@ void command_xcopy(BatchSession* session, BatchFrame*, const char* rest) {
     if (session->errorlevel != XCOPY_OK) return;
     if ((session->errorlevel = plan_xcopy(&run, source, source_dir, target)) != XCOPY_OK) return;
     if (cyclic(run, source_dir, target)) {
-        con_puts(batch_msg::XCOPY_CYCLIC);
+        out_puts(batch_msg::XCOPY_CYCLIC);
         session->errorlevel = XCOPY_USAGE;
         return;
     }
-    con_puts(batch_msg::XCOPY_READING);
+    out_puts(batch_msg::XCOPY_READING);
     bool written = copy_tree(&run, source_dir, target);
-    if (written && run.copied == 0) con_printf(batch_msg::FILE_NOT_FOUND_NAME, source);
-    con_printf(batch_msg::XCOPY_COPIED, run.copied);
+    if (written && run.copied == 0) out_printf(batch_msg::FILE_NOT_FOUND_NAME, source);
+    out_printf(batch_msg::XCOPY_COPIED, run.copied);
     session->errorlevel = !written ? XCOPY_WRITE : run.copied == 0 ? XCOPY_NONE : XCOPY_OK;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "batch/messages.h"
+#include "batch/output.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
 
@@ -69,22 +70,22 @@ bool parse_copy_request(const char* rest, CopyRequest* request) {
         const char* word = words.word[i];
         if (word[0] == '/') {
             if (take_switch(word, files, request)) continue;
-            con_printf(batch_msg::INVALID_SWITCH, word);
+            out_printf(batch_msg::INVALID_SWITCH, word);
             return false;
         }
         if (files == 0 && !split_sources(word, request)) {
-            con_printf(batch_msg::TOO_MANY_PARAMETERS, word);
+            out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
             return false;
         }
         if (files == 1) text_copy(request->target, sizeof request->target, word);
         if (files == 2) {
-            con_printf(batch_msg::TOO_MANY_PARAMETERS, word);
+            out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
             return false;
         }
         ++files;
     }
     if (request->source_count == 0) {
-        con_puts(batch_msg::PARAMETER_MISSING);
+        out_puts(batch_msg::PARAMETER_MISSING);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "batch/environment.h"
 
+#include "batch/output.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
@@ -44,5 +45,5 @@ int batch_env_set(BatchSession* session, const char* name, const char* value) {
 void batch_env_list(const BatchSession* session) {
     for (int i = 0; i < session->env.count; ++i)
         if (session->env.vars[i].value[0] != '\0')
-            con_printf("%s=%s\n", session->env.vars[i].name, session->env.vars[i].value);
+            out_printf("%s=%s\n", session->env.vars[i].name, session->env.vars[i].value);
 }

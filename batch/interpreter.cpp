@@ -7,6 +7,7 @@
 #include "batch/keys.h"
 #include "batch/line_reader.h"
 #include "batch/messages.h"
+#include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
@@ -37,13 +38,24 @@ BatchCommand prefix_command(const char* word, int* name_length) {
 void change_drive(const char* word) {
     int drive = upper_char(word[0]) - 'A';
     if (drive >= 0 && drive < 26) dos_set_drive(drive);
-    if (drive < 0 || drive >= 26 || dos_get_drive() != drive) con_puts(batch_msg::INVALID_DRIVE);
+    if (drive < 0 || drive >= 26 || dos_get_drive() != drive) out_puts(batch_msg::INVALID_DRIVE);
 }
 
 void echo_prompt(const char* text) {
     char directory[BATCH_PATH_SIZE];
     if (dos_getcwd(directory, sizeof directory) < 0) directory[0] = '\0';
-    con_printf("\n%s>%s\n", directory, text);
+    con_printf("\n%s>%s\n", directory, text);  // never redirected
+}
+
+// One line's command with its redirections; a pipe's second part after it.
+void run_line(BatchSession* session, BatchFrame* frame, const char* text) {
+    char command[BATCH_LINE_SIZE], piped[BATCH_LINE_SIZE];
+    text_copy(command, sizeof command, text);
+    if (redirect_begin(command, piped, sizeof piped)) {
+        run_command(session, frame, command);
+        redirect_end();
+    }
+    if (piped[0] != '\0' && !session->stopped && !frame->done) run_line(session, frame, piped);
 }
 
 }  // namespace
@@ -82,7 +94,7 @@ void run_frame(BatchSession* session, BatchFrame* frame) {
         if (session->stopped) break;
         long next = 0;
         int got = read_batch_line(frame->path, frame->offset, raw, sizeof raw, &next);
-        if (got < 0) con_puts(batch_msg::BATCH_FILE_MISSING);
+        if (got < 0) out_puts(batch_msg::BATCH_FILE_MISSING);
         if (got <= 0) break;
         frame->offset = next;
         const char* p = skip_blanks(raw);
@@ -96,7 +108,7 @@ void run_frame(BatchSession* session, BatchFrame* frame) {
         }
         if (*p == '\0') continue;
         if (session->echo_on && !quiet) echo_prompt(p);
-        run_command(session, frame, p);
+        run_line(session, frame, p);
     }
 }
 

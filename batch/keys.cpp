@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "batch/messages.h"
+#include "batch/output.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
 
@@ -17,7 +18,7 @@ void check_break(BatchSession* session) {
 }
 
 void ask_terminate(BatchSession* session) {
-    con_puts("^C\n");
+    out_puts("^C\n");
     for (;;) {
         int answer = ask_choice(batch_msg::TERMINATE, "YN");
         if (answer == 'Y' || answer == KEY_ESCAPE) session->stopped = true;
@@ -26,20 +27,20 @@ void ask_terminate(BatchSession* session) {
 }
 
 int ask_choice(const char* question, const char* choices) {
-    con_puts(question);
+    out_puts(question);
     for (;;) {
         int key = con_getch();
         if (key == KEY_CTRL_C) {
-            con_puts("^C\n");
+            out_puts("^C\n");
             return KEY_CTRL_C;
         }
         if (key == KEY_ESCAPE) {
-            con_puts("\n");
+            out_puts("\n");
             return KEY_ESCAPE;
         }
         char upper = upper_char(static_cast<char>(key));
         if (key > 0 && std::strchr(choices, upper) != nullptr) {
-            con_printf("%c\n", upper);
+            out_printf("%c\n", upper);
             return upper;
         }
     }

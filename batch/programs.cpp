@@ -4,6 +4,7 @@
 
 #include "batch/interpreter.h"
 #include "batch/messages.h"
+#include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
@@ -45,7 +46,7 @@ void run_program(BatchSession* session, BatchFrame* frame, const char* word, con
                  bool call) {
     char path[BATCH_PATH_SIZE];
     if (find_batch_program(word, path, sizeof path) != 1) {
-        con_puts(batch_msg::BAD_COMMAND);
+        out_puts(batch_msg::BAD_COMMAND);
         return;
     }
     if (!call) {
@@ -54,7 +55,7 @@ void run_program(BatchSession* session, BatchFrame* frame, const char* word, con
         return;
     }
     if (session->depth >= BATCH_MAX_DEPTH) {
-        con_puts(batch_msg::NESTING_TOO_DEEP);
+        out_puts(batch_msg::NESTING_TOO_DEEP);
         return;
     }
     BatchFrame called;

@@ -296,3 +296,26 @@ TEST_F(FilesTest, Directories) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FilesTest, OutputToAFileOrToNul) {
+    p.console.push_keys("k");
+    EXPECT_EQ(run({"@ECHO OFF", "COPY A.TXT C.TXT > NUL", "ECHO hello > OUT.TXT", "ECHO more>>out.txt",
+                   "PAUSE >nul", "TYPE A.TXT | MORE", "SORT < A.TXT", "ECHO lost > Q:\\F.TXT",
+                   "TYPE OUT.TXT"}),
+              0);
+    EXPECT_EQ(get("C.TXT"), "aaa\r\n");
+    EXPECT_EQ(get("OUT.TXT"), "hello \r\nmore\r\n");
+    EXPECT_EQ(out,
+              "Bad command or file name\nBad command or file name\nInvalid drive specification\n"
+              "hello \r\nmore\r\n");
+    EXPECT_EQ(p.console.keys_left(), 0u);
+}
+
+TEST_F(FilesTest, WithEchoOnTheLineIsShownWithItsRedirection) {
+    EXPECT_EQ(run({"COPY A.TXT C.TXT >NUL"}), 0);
+    EXPECT_EQ(out, "\nC:\\>COPY A.TXT C.TXT >NUL\n");
+}
+
+}  // namespace
