@@ -21,7 +21,7 @@ constexpr unsigned FILES = dos::ATTR_READ_ONLY;
 bool same_file(const char* a, const char* b) {
     char full_a[BATCH_PATH_SIZE], full_b[BATCH_PATH_SIZE];
     return full_path(a, full_a, sizeof full_a) && full_path(b, full_b, sizeof full_b) &&
-           std::strcmp(full_a, full_b) == 0;
+           text_equal_nocase(full_a, full_b);
 }
 
 // Where one source file goes.

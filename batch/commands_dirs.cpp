@@ -60,7 +60,7 @@ void command_rd(BatchSession*, BatchFrame*, const char* rest) {
     char full[BATCH_PATH_SIZE], current[BATCH_PATH_SIZE];
     if (full_path(path, full, sizeof full) &&
         dos_get_drive_dir(path_drive(path), current, sizeof current) >= 0 &&
-        std::strcmp(full, current) == 0) {
+        text_equal_nocase(full, current)) {
         out_printf(batch_msg::RD_CURRENT, full);
         return;
     }
