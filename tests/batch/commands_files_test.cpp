@@ -301,9 +301,9 @@ namespace {
 
 TEST_F(FilesTest, OutputToAFileOrToNul) {
     p.console.push_keys("k");
-    EXPECT_EQ(run({"@ECHO OFF", "COPY A.TXT C.TXT > NUL", "ECHO hello > OUT.TXT", "ECHO more>>out.txt",
-                   "PAUSE >nul", "TYPE A.TXT | MORE", "SORT < A.TXT", "ECHO lost > Q:\\F.TXT",
-                   "TYPE OUT.TXT"}),
+    EXPECT_EQ(run({"@ECHO OFF", "COPY A.TXT C.TXT > NUL", "ECHO hello > OUT.TXT",
+                   "ECHO more>>out.txt", "PAUSE >nul", "TYPE A.TXT | MORE", "SORT < A.TXT",
+                   "ECHO lost > Q:\\F.TXT", "TYPE OUT.TXT"}),
               0);
     EXPECT_EQ(get("C.TXT"), "aaa\r\n");
     EXPECT_EQ(get("OUT.TXT"), "hello \r\nmore\r\n");
