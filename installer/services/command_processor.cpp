@@ -3,12 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "batch/batch_run.h"
 #include "common/sizes.h"
 #include "common/text.h"
 #include "installer/services/disk_list.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
-#include "platform/clib/host_calls.h"
+#include "platform/clib/drive_state_calls.h"
 
 namespace {
 
@@ -18,9 +19,13 @@ constexpr int HOST_PATH_SIZE = 4096;
 
 void run_batch_program(const char* directory, const char* batch_name) {
     const char* comspec = dos_getenv("COMSPEC");
+    if (comspec == nullptr || comspec[0] == '\0') {
+        // No command processor of the host's: the installer's own runs it.
+        batch_run(directory, batch_name, "");
+        return;
+    }
     char host_directory[HOST_PATH_SIZE];
-    if (comspec == nullptr || comspec[0] == '\0' ||
-        dos_to_host(directory, host_directory, sizeof host_directory) < 0) {
+    if (dos_to_host(directory, host_directory, sizeof host_directory) < 0) {
         con_printf("\nBad command or file name\n");
         return;
     }
@@ -42,7 +47,7 @@ void run_batch_program(const char* directory, const char* batch_name) {
     const char* arguments[] = {comspec, "/C", host_name, nullptr};
     con_flush();
     con_suspend();
-    int status = host_run_program(comspec, arguments, host_directory);
+    int status = dos_run_with_drives(comspec, arguments, host_directory);
     con_resume();
     dos_drop_caches();
     if (status == -1) con_printf("\nBad command or file name\n");

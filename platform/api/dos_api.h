@@ -115,6 +115,15 @@ class DosApi {
 
     virtual void set_verify(bool on) = 0;
     virtual bool verify() = 0;
+
+    // Removes an empty directory (not the current directory of its drive).
+    virtual int remove_dir(const char* path) {
+        (void)path;
+        return ERR_ACCESS_DENIED;
+    }
+    // Which disk of a drive's list is in it (0 = the first; -1 for an
+    // unmapped drive). A drive without a changer has its one disk.
+    virtual int current_disk(int drive) const { return drive >= 0 ? 0 : -1; }
 };
 
 }  // namespace dos

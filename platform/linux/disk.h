@@ -84,6 +84,7 @@ class Disk {
     virtual int remove_file(const std::string& path) = 0;
     virtual int rename(const std::string& from, const std::string& to) = 0;
     virtual int make_dir(const std::string& path) = 0;
+    virtual int remove_dir(const std::string& path) = 0;  // an empty directory
     virtual void sync_directory(const std::string& directory) = 0;
 };
 

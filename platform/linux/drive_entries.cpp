@@ -162,4 +162,19 @@ int DriveEntries::make_dir(const char* path) {
     return 0;
 }
 
+int DriveEntries::remove_dir(const char* path) {
+    Resolved where;
+    int result = leaf_of(path, ERR_PATH_NOT_FOUND, &where);
+    if (result < 0) return result;
+    Entry entry;
+    if (!paths_.find_leaf(where, &entry) || !entry.directory) return ERR_PATH_NOT_FOUND;
+    std::vector<std::string> names = where.directories;
+    names.emplace_back(entry.host_name);
+    if (names == drives_.drive(where.place.drive).current) return ERR_ACCESS_DENIED;
+    result = where.place.disk->remove_dir(join(where.place.directory, entry.host_name));
+    listings_.drop();  // the directory's own listing, and the one it stood in
+    if (result < 0) return result == DISK_GONE ? ERR_PATH_NOT_FOUND : dos_error(result);
+    return 0;
+}
+
 }  // namespace dos

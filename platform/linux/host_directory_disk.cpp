@@ -173,6 +173,7 @@ class HostDirectoryDisk : public Disk {
     int remove_file(const std::string& path) override;
     int rename(const std::string& from, const std::string& to) override;
     int make_dir(const std::string& path) override;
+    int remove_dir(const std::string& path) override;
     void sync_directory(const std::string& directory) override;
 
   private:
@@ -294,6 +295,11 @@ int HostDirectoryDisk::rename(const std::string& from, const std::string& to) {
 
 int HostDirectoryDisk::make_dir(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0) return error_of(errno, ERR_ACCESS_DENIED);
+    return 0;
+}
+
+int HostDirectoryDisk::remove_dir(const std::string& path) {
+    if (::rmdir(path.c_str()) != 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
     return 0;
 }
 

@@ -76,6 +76,11 @@ int HostDrives::rename(const char* from, const char* to) { return entries_.renam
 // ---------------------------------------------------------------- directories
 
 int HostDrives::make_dir(const char* path) { return entries_.make_dir(path); }
+int HostDrives::remove_dir(const char* path) { return entries_.remove_dir(path); }
+
+int HostDrives::current_disk(int drive) const {
+    return drives_.mapped(drive) ? drives_.drive(drive).disk : -1;
+}
 
 int HostDrives::change_dir(const char* path) {
     Resolved where;

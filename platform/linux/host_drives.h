@@ -62,6 +62,8 @@ class HostDrives : public DosApi, public HostPathsApi {
     int dos_to_host(const char* dos_path, char* host_path, int size) override;
     int host_to_dos(const char* host_path, char* dos_path, int size) override;
     void drop_caches() override;
+    int remove_dir(const char* path) override;
+    int current_disk(int drive) const override;
 
   private:
     explicit HostDrives(const HostDrivesOptions& options);

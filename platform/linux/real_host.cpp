@@ -69,6 +69,11 @@ class RealHost : public HostApi {
 
     int run_program(const char* program, const char* const* arguments,
                     const char* host_directory) override {
+        return run_program_with_env(program, arguments, host_directory, nullptr);
+    }
+
+    int run_program_with_env(const char* program, const char* const* arguments,
+                             const char* host_directory, const char* const* settings) override {
         if (program == nullptr || program[0] == '\0') return -1;
         // A pipe closed by a successful exec tells whether the child started.
         int report[2];
@@ -99,6 +104,8 @@ class RealHost : public HostApi {
                 chdir(host_directory) != 0) {
                 error = errno;
             } else {
+                for (const char* const* s = settings; s != nullptr && *s != nullptr; ++s)
+                    putenv(const_cast<char*>(*s));
                 const char* fallback[] = {program, nullptr};
                 execvp(program, const_cast<char* const*>(arguments ? arguments : fallback));
                 error = errno;

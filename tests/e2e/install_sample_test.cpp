@@ -18,10 +18,8 @@ namespace {
 
 const char FINISHED[] = "\n\nFinished... PLEASE READ THE MANUAL\n";
 
-std::string comspec() {
-    return (fs::path(__FILE__).parent_path().parent_path() / "support" / "command_processor.sh")
-        .string();
-}
+// The project's own command processor, as a user names it in COMSPEC.
+std::string comspec() { return QUORVEL_COMMAND_PATH; }
 
 class InstallSample : public ::testing::Test {
   protected:
@@ -234,11 +232,32 @@ TEST_F(InstallSample, FloppyAsCurrentDriveIsRefused) {
     EXPECT_NE(result.out.find("Quorvel requires a HARD DISK!!"), std::string::npos);
 }
 
-TEST_F(InstallSample, WithoutACommandProcessorTheRunGoesOn) {
+TEST_F(InstallSample, WithoutACommandProcessorTheInstallerRunsTheBatchProgramsItself) {
     build({sample::Edition::DESIGN, 24});
     std::vector<std::string> env = {"DOS_DRIVE_C=" + target_,
                                     "DOS_DRIVE_A=" + sample::changer_drive(disks_, true),
                                     "PATH=/usr/bin:/bin"};
+    CapturedRun result = run_program_capture(INSTALL_PATH, {}, env, "1 1Y0   ", target_, 120);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Bad command or file name"), std::string::npos) << result.out;
+    // The second disk's MD finds the directory the first one made, as DOS would.
+    EXPECT_NE(result.out.find("Adding TABLE.APL to the 3-D object library...\n"
+                              "Unable to create directory\n"
+                              "        1 file(s) copied\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(in_target("DESIGN/3DOBJECT/TABLE.APL"));
+    EXPECT_EQ(target("DESIGN/LIBRARY/3DOBJECT/TABLE.APL"), target("DESIGN/3DOBJECT/TABLE.APL"));
+    EXPECT_TRUE(in_target("DESIGN/LIBRARY/3DOBJECT/CHAIR.APL"));
+    ASSERT_GE(result.out.size(), sizeof FINISHED - 1);
+    EXPECT_EQ(result.out.substr(result.out.size() - (sizeof FINISHED - 1)), FINISHED);
+}
+
+TEST_F(InstallSample, ACommandProcessorThatCannotStartIsABadCommandAndTheRunGoesOn) {
+    build({sample::Edition::DESIGN, 24});
+    std::vector<std::string> env = {
+        "DOS_DRIVE_C=" + target_, "DOS_DRIVE_A=" + sample::changer_drive(disks_, true),
+        "COMSPEC=" + (root_ / "no-such-command").string(), "PATH=/usr/bin:/bin"};
     CapturedRun result = run_program_capture(INSTALL_PATH, {}, env, "1 1Y0   ", target_, 120);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("\nBad command or file name\n"), std::string::npos);

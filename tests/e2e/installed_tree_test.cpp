@@ -77,7 +77,6 @@ class InstalledTree : public ::testing::Test {
         fs::create_directories(c);
         std::vector<std::string> env = {
             "DOS_DRIVE_C=" + c, "DOS_DRIVE_A=" + sample::changer_drive(disks, true),
-            "COMSPEC=" + source_dir() + "/tests/support/command_processor.sh",
             "PATH=/usr/bin:/bin"};
         CapturedRun install =
             run_program_capture(bin + "/quorvel-install", {}, env, "1 1Y0   ", c, 120);

@@ -33,9 +33,7 @@ class InstallOnPty : public ::testing::Test {
     void TearDown() override { remove_host_tree(root_); }
 
     bool start() {
-        std::string comspec =
-            (fs::path(__FILE__).parent_path().parent_path() / "support" / "command_processor.sh")
-                .string();
+        std::string comspec = QUORVEL_COMMAND_PATH;
         std::vector<std::string> env = {
             "DOS_DRIVE_C=" + target_, "DOS_DRIVE_A=" + sample::changer_drive(disks_, true),
             "COMSPEC=" + comspec,     "TERM=xterm-256color",

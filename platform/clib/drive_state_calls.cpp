@@ -1,0 +1,83 @@
+#include "platform/clib/drive_state_calls.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/api/platform.h"
+
+namespace {
+
+constexpr int DRIVES = 26;
+constexpr int SETTING_SIZE = 4200;
+
+// The value of DOS_DRIVE_X (or dos_drive_x, as the drive layer reads it).
+const char* drive_list(int drive, char* name, int size) {
+    std::snprintf(name, static_cast<size_t>(size), "DOS_DRIVE_%c", 'A' + drive);
+    const char* value = g_platform->host->get_env(name);
+    if (value != nullptr && value[0] != '\0') return value;
+    std::snprintf(name, static_cast<size_t>(size), "dos_drive_%c", 'a' + drive);
+    return g_platform->host->get_env(name);
+}
+
+// The n-th non-empty entry of a ':' list: its start and length; false past the end.
+bool list_entry(const char* list, int n, const char** start, int* length) {
+    const char* p = list;
+    for (int seen = 0;; ++seen) {
+        while (*p == ':') ++p;
+        if (*p == '\0') return false;
+        const char* end = p;
+        while (*end != '\0' && *end != ':') ++end;
+        if (seen == n) {
+            *start = p;
+            *length = static_cast<int>(end - p);
+            return true;
+        }
+        p = end;
+    }
+}
+
+}  // namespace
+
+bool dos_drive_exists(int drive) { return g_platform->dos->drive_exists(drive); }
+int dos_get_drive_dir(int drive, char* buffer, int size) {
+    return g_platform->dos->get_current_dir(drive, buffer, size);
+}
+bool dos_get_verify() { return g_platform->dos->verify(); }
+int dos_rmdir(const char* path) { return g_platform->dos->remove_dir(path); }
+int dos_changer_disk(int drive) { return g_platform->dos->current_disk(drive); }
+
+bool changer_setting(const char* name, const char* list, int disk, char* out, int size) {
+    const char* start;
+    int length;
+    if (disk <= 0 || list == nullptr || !list_entry(list, disk, &start, &length)) return false;
+    int used = std::snprintf(out, static_cast<size_t>(size), "%s=", name);
+    int count = 0;
+    while (list_entry(list, count, &start, &length)) ++count;
+    for (int k = 0; k < count; ++k) {
+        list_entry(list, (disk + k) % count, &start, &length);
+        if (used + length + 2 > size) return false;
+        if (k > 0) out[used++] = ':';
+        std::memcpy(out + used, start, static_cast<size_t>(length));
+        used += length;
+    }
+    out[used] = '\0';
+    return true;
+}
+
+int dos_run_with_drives(const char* program, const char* const* arguments,
+                        const char* host_directory) {
+    static char settings[DRIVES][SETTING_SIZE];
+    const char* pointers[DRIVES + 1];
+    int count = 0;
+    for (int drive = 0; drive < DRIVES; ++drive) {
+        char name[16];
+        const char* list = drive_list(drive, name, sizeof name);
+        if (list == nullptr || !dos_drive_exists(drive)) continue;
+        if (changer_setting(name, list, dos_changer_disk(drive), settings[count], SETTING_SIZE)) {
+            pointers[count] = settings[count];
+            ++count;
+        }
+    }
+    pointers[count] = nullptr;
+    return g_platform->host->run_program_with_env(program, arguments, host_directory, pointers);
+}
