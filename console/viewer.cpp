@@ -127,7 +127,8 @@ void run_action(Viewer* viewer, int16_t code) {
 }
 
 // Obtains the slots and reads the first 20 lines into them, then indexes
-// the rest of the file. 0, or -2 when a slot cannot be obtained.
+// the rest of the file. 0, -2 when a slot cannot be obtained, or -3 when
+// the index file could not be written whole.
 int build_index(Viewer* viewer) {
     int32_t first_offsets[VIEW_ROWS];
     bool end_of_file = false;
@@ -150,7 +151,46 @@ int build_index(Viewer* viewer) {
     viewer->line_count = VIEW_ROWS;
     if (!end_of_file) index_remaining_lines(viewer->text, viewer->index, &viewer->line_count);
     dos_fflush(viewer->index);
+    // A write that failed (a full disk) leaves an index that would lead
+    // the scrolling astray: it is taken as an index that cannot be made.
+    if (dos_ferror(viewer->index)) return -3;
     return 0;
+}
+
+// The title, the two bars and the stand-by message.
+void draw_frame(const char* title, const char* standby) {
+    goto_row_col(TITLE_ROW, 1);
+    con_puts(title);
+    con_set_attribute(bar_attr);
+    goto_row_col(TOP_BAR_ROW, 1);
+    put_repeated(VIEW_COLUMNS, ' ');
+    goto_row_col(FIRST_TEXT_ROW, 1);
+    con_puts(standby);
+    goto_row_col(BOTTOM_BAR_ROW, 1);
+    put_repeated(VIEW_COLUMNS, ' ');
+    con_set_attribute(normal_attr);
+    con_flush();
+}
+
+// Reads keys and runs their steps until Esc or the right button.
+void run_key_loop(Viewer* viewer) {
+    for (;;) {
+        con_flush();
+        int16_t code = get_key();
+        if (code == KEY_ESC || code == RIGHT_BUTTON_OR_CTRL_B) break;
+        viewer->repeat_count = 1;
+        if (code == KEY_PGDN) {
+            viewer->repeat_count = PAGE_STEPS;
+            code = KEY_DOWN;
+        } else if (code == KEY_PGUP) {
+            viewer->repeat_count = PAGE_STEPS;
+            code = KEY_UP;
+        }
+        while (viewer->repeat_count > 0) {
+            run_action(viewer, code);
+            --viewer->repeat_count;
+        }
+    }
 }
 
 }  // namespace
@@ -171,17 +211,7 @@ int16_t view_text_file(const char* title, const char* path) {
     viewer.scrollable = 1;
     viewer.column_offset = 0;
 
-    goto_row_col(TITLE_ROW, 1);
-    con_puts(title);
-    con_set_attribute(bar_attr);
-    goto_row_col(TOP_BAR_ROW, 1);
-    put_repeated(VIEW_COLUMNS, ' ');
-    goto_row_col(FIRST_TEXT_ROW, 1);
-    con_puts(standby);
-    goto_row_col(BOTTOM_BAR_ROW, 1);
-    put_repeated(VIEW_COLUMNS, ' ');
-    con_set_attribute(normal_attr);
-    con_flush();
+    draw_frame(title, standby);
 
     viewer.text = dos_fopen(path, "rb");
     if (viewer.text == nullptr) {
@@ -196,12 +226,14 @@ int16_t view_text_file(const char* title, const char* path) {
     }
     dos_fseek(viewer.index, 0, dos::SEEK_FROM_START);
 
-    if (build_index(&viewer) != 0) {
+    int built = build_index(&viewer);
+    if (built != 0) {
         release_slots(&viewer);
         dos_fclose(viewer.index);
         dos_fclose(viewer.text);
         checked_free(message, "$standby");
-        return -2;
+        if (built == -3) dos_remove(INDEX_FILE_NAME);
+        return static_cast<int16_t>(built);
     }
 
     redraw_all_rows(&viewer);
@@ -211,23 +243,7 @@ int16_t view_text_file(const char* title, const char* path) {
     con_puts(hint);
     motion_axes = AXIS_VERTICAL | AXIS_HORIZONTAL;
 
-    for (;;) {
-        con_flush();
-        int16_t code = get_key();
-        if (code == KEY_ESC || code == RIGHT_BUTTON_OR_CTRL_B) break;
-        viewer.repeat_count = 1;
-        if (code == KEY_PGDN) {
-            viewer.repeat_count = PAGE_STEPS;
-            code = KEY_DOWN;
-        } else if (code == KEY_PGUP) {
-            viewer.repeat_count = PAGE_STEPS;
-            code = KEY_UP;
-        }
-        while (viewer.repeat_count > 0) {
-            run_action(&viewer, code);
-            --viewer.repeat_count;
-        }
-    }
+    run_key_loop(&viewer);
 
     dos_fclose(viewer.index);
     dos_fclose(viewer.text);

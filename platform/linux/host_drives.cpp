@@ -1192,4 +1192,18 @@ int HostDrives::host_to_dos(const char* host_path, char* dos_path, int size) {
     return ERR_PATH_NOT_FOUND;
 }
 
+// A directory's entries to stable storage. A file system that cannot
+// flush a directory (EINVAL) keeps its entries without it.
+int HostDrives::commit_dir(const char* path) {
+    Resolved where;
+    int result = resolve(path, false, &where);
+    if (result < 0) return result;
+    int fd = ::open(where.host_directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return error_of(errno, ERR_PATH_NOT_FOUND);
+    int error = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (error != 0 && error != EINVAL) return error_of(error, ERR_WRITE_FAULT);
+    return 0;
+}
+
 }  // namespace dos
