@@ -67,8 +67,7 @@ bool is_control_file(const char* name) {
 }
 
 // Opens the source and takes its time and its size.
-int open_source(const char* source_path, dos::FileTime* time, long* size,
-                const char* renamed_dir) {
+int open_source(const char* source_path, dos::FileTime* time, long* size, const char* renamed_dir) {
     int source = dos_open(source_path, dos::OPEN_READ);
     if (source < 0) {
         con_printf("\n\aERROR! Unable to Open file %s \n\n", source_path);
