@@ -123,8 +123,10 @@ TEST_F(DravelinFaults, AFullDiskIsAWriteErrorOfTheReport) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 95) GTEST_SKIP() << "no private small file system on this machine";
     EXPECT_EQ(WEXITSTATUS(status), 255);
-    // The disk had no room for any of it.
+    // The disk had no room for any of it, where a disk with room takes it
+    // whole.
     EXPECT_EQ(read_file(copy), "");
+    EXPECT_GT(whole.size(), 0u);
 }
 
 TEST_F(DravelinFaults, ClosedStandardDescriptorsTakeNoFile) {
