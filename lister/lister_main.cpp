@@ -111,7 +111,15 @@ int lister_main(int argc, char** argv) {
         con_printf("Press any key...\n");
         con_getch();
     }
-    dos_fclose(report);
+    // The stream writes in blocks: a failed write shows in its error state
+    // or in the close, which writes the last block.
+    bool written = dos_ferror(report) == 0;
+    if (dos_fclose(report) != 0) written = false;
+    if (!written) {
+        con_clear_screen();
+        con_printf("Unable to write DRAVELIN.TXT.\n");
+        return EXIT_REPORT_FAILED;
+    }
 
     // The viewer has the terminal's alternate screen, as a pager does, so
     // the banner and what came before it stay on the normal screen.

@@ -25,7 +25,7 @@ void subdirectory(char* path, const char* target_dir, const char* name) {
 
 // Makes a directory; that it exists already is no error.
 void make_directory(const char* path) {
-    if (std::strlen(path) < static_cast<size_t>(DOS_PATH_SIZE)) dos_mkdir(path);
+    if (std::strlen(path) < static_cast<size_t>(DOS_PATH_SIZE)) make_flushed_directory(path);
 }
 
 // Disk 1: the parameter set of a new installation, and the library

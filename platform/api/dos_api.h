@@ -102,6 +102,9 @@ class DosApi {
 
     // Directories and drives. Drive numbers: 0 = A, 1 = B, ...
     virtual int make_dir(const char* path) = 0;
+    // Flushes a directory's entries (the names made, renamed or removed in
+    // it) to stable storage.
+    virtual int commit_dir(const char* path) = 0;
     virtual int change_dir(const char* path) = 0;
     virtual int get_current_drive() = 0;
     virtual void set_current_drive(int drive) = 0;  // an unmapped drive changes nothing

@@ -16,6 +16,7 @@ int dos_set_file_time(int h, const dos::FileTime& t) {
 int dos_remove(const char* path) { return g_platform->dos->remove(path); }
 int dos_rename(const char* from, const char* to) { return g_platform->dos->rename(from, to); }
 int dos_mkdir(const char* path) { return g_platform->dos->make_dir(path); }
+int dos_commit_dir(const char* path) { return g_platform->dos->commit_dir(path); }
 int dos_chdir(const char* path) { return g_platform->dos->change_dir(path); }
 int dos_get_drive() { return g_platform->dos->get_current_drive(); }
 void dos_set_drive(int drive) { g_platform->dos->set_current_drive(drive); }

@@ -17,6 +17,7 @@ int dos_set_file_time(int h, const dos::FileTime& t);
 int dos_remove(const char* path);
 int dos_rename(const char* from, const char* to);
 int dos_mkdir(const char* path);
+int dos_commit_dir(const char* path);
 int dos_chdir(const char* path);
 int dos_get_drive();
 void dos_set_drive(int drive);

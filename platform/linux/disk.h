@@ -85,7 +85,8 @@ class Disk {
     virtual int rename(const std::string& from, const std::string& to) = 0;
     virtual int make_dir(const std::string& path) = 0;
     virtual int remove_dir(const std::string& path) = 0;  // an empty directory
-    virtual void sync_directory(const std::string& directory) = 0;
+    // The directory's entries to stable storage: 0 or a negative DOS error.
+    virtual int sync_directory(const std::string& directory) = 0;
 };
 
 }  // namespace dos

@@ -174,7 +174,7 @@ class HostDirectoryDisk : public Disk {
     int rename(const std::string& from, const std::string& to) override;
     int make_dir(const std::string& path) override;
     int remove_dir(const std::string& path) override;
-    void sync_directory(const std::string& directory) override;
+    int sync_directory(const std::string& directory) override;
 
   private:
     // Whether a directory entry is visible, and whether it is a directory.
@@ -303,11 +303,15 @@ int HostDirectoryDisk::remove_dir(const std::string& path) {
     return 0;
 }
 
-void HostDirectoryDisk::sync_directory(const std::string& directory) {
+// A file system that cannot flush a directory (EINVAL) keeps its entries
+// without it.
+int HostDirectoryDisk::sync_directory(const std::string& directory) {
     int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return error_of(errno, ERR_PATH_NOT_FOUND);
+    int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
+    if (error != 0 && error != EINVAL) return error_of(error, ERR_WRITE_FAULT);
+    return 0;
 }
 
 }  // namespace

@@ -200,4 +200,12 @@ int HostDrives::host_to_dos(const char* host_path, char* dos_path, int size) {
     return put_text(text, dos_path, size);
 }
 
+// A directory's entries to stable storage.
+int HostDrives::commit_dir(const char* path) {
+    Resolved where;
+    int result = paths_.resolve(path, false, &where);
+    if (result < 0) return result;
+    return where.place.disk->sync_directory(where.place.directory);
+}
+
 }  // namespace dos

@@ -47,6 +47,7 @@ class HostDrives : public DosApi, public HostPathsApi {
     int rename(const char* from, const char* to) override;
 
     int make_dir(const char* path) override;
+    int commit_dir(const char* path) override;
     int change_dir(const char* path) override;
     int get_current_drive() override { return drives_.current_drive(); }
     void set_current_drive(int drive) override;

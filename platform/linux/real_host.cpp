@@ -98,6 +98,8 @@ class RealHost : public HostApi {
         if (pid == 0) {
             sigaction(SIGINT, &saved_interrupt, nullptr);
             sigaction(SIGQUIT, &saved_quit, nullptr);
+            // The installer ignores it; the program it starts gets the default.
+            signal(SIGXFSZ, SIG_DFL);
             close(report[0]);
             int error = 0;
             if (host_directory != nullptr && host_directory[0] != '\0' &&

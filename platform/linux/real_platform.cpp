@@ -1,9 +1,13 @@
 #include "platform/linux/real_platform.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -23,9 +27,40 @@ constexpr size_t HEAP_BYTES = 64 * 1024;
 
 const char* host_env(const char* name) { return std::getenv(name); }
 
+// Descriptors 0, 1 and 2 that were closed when the program started are
+// opened on /dev/null, so that no file the program opens later takes one of
+// them (and gets the console's text). False when /dev/null cannot be opened.
+bool fill_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor: those below fd are open by now.
+        int opened = open("/dev/null", O_RDWR);
+        if (opened == fd) continue;
+        if (opened >= 0) close(opened);
+        return false;
+    }
+    return true;
+}
+
+// A write beyond the file-size limit fails as a full disk does, instead of
+// ending the program with the terminal left in its raw mode. A program the
+// installer starts gets the default back (see run_program).
+void ignore_file_size_signal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
 }  // namespace
 
 void start_real_platform(bool installer) {
+    if (!fill_standard_descriptors()) {
+        std::fprintf(stderr, "%s: /dev/null: %s\n", installer ? "install" : "DRAVELIN",
+                     std::strerror(errno));
+        std::exit(1);
+    }
+    ignore_file_size_signal();
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
     std::string problem;

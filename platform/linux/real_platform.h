@@ -3,8 +3,10 @@
 // and the host itself. Set up once at the start of main.
 #pragma once
 
-// Builds the backends (they live until the program ends) and points
-// g_platform at them. When the drive mapping has a problem, prints its one
+// First makes sure descriptors 0, 1 and 2 are open (on /dev/null when they
+// were closed) and that SIGXFSZ is ignored, then builds the backends (they
+// live until the program ends) and points g_platform at them. When
+// /dev/null cannot be opened or the drive mapping has a problem, prints one
 // line on standard error and ends with status 1 before anything else.
 // installer: a read after the end of standard input ends the program
 // (installer) or gives Esc (lister).

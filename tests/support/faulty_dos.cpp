@@ -83,4 +83,9 @@ int FaultyDos::rename(const char* from, const char* to) {
     return inner()->rename(from, to);
 }
 
+int FaultyDos::commit_dir(const char* path) {
+    if (failing(COMMIT_DIR)) return static_cast<int>(kinds_[COMMIT_DIR].result);
+    return inner()->commit_dir(path);
+}
+
 }  // namespace dos

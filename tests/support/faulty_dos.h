@@ -9,7 +9,18 @@ namespace dos {
 
 class FaultyDos : public ForwardingDos {
   public:
-    enum Call { OPEN, CREATE, READ, WRITE, CLOSE, RENAME, COMMIT, SET_FILE_TIME, CALL_KINDS };
+    enum Call {
+        OPEN,
+        CREATE,
+        READ,
+        WRITE,
+        CLOSE,
+        RENAME,
+        COMMIT,
+        SET_FILE_TIME,
+        COMMIT_DIR,
+        CALL_KINDS
+    };
 
     explicit FaultyDos(DosApi* inner) : ForwardingDos(inner) {}
 
@@ -29,6 +40,7 @@ class FaultyDos : public ForwardingDos {
     int close(int handle) override;
     int set_file_time(int handle, const FileTime& time) override;
     int rename(const char* from, const char* to) override;
+    int commit_dir(const char* path) override;
 
   private:
     struct Kind {
