@@ -4,15 +4,29 @@
 #include <cstdio>
 #include <cstring>
 
+#include "apps/standard_options.h"
 #include "batch/batch_run.h"
 #include "platform/linux/real_platform.h"
 
+extern char** environ;
+
 namespace {
 
-constexpr int USAGE_STATUS = 64;
 constexpr int PARAMS_SIZE = 256;
 
-const char USAGE[] = "usage: quorvel-command /C FILE [ARGUMENTS...]\n";
+const char USAGE[] = "quorvel-command: usage: quorvel-command /C FILE [ARGUMENTS...]\n";
+
+const char HELP_TEXT[] =
+    "Usage: quorvel-command /C FILE [ARGUMENTS...]\n"
+    "       quorvel-command --help | --version\n"
+    "Runs the DOS batch program FILE (.BAT may be left off) of the current\n"
+    "directory over the DOS drives; the exit status is its last ERRORLEVEL\n"
+    "(1 when FILE is no batch program).\n"
+    "\n"
+    "Environment:\n"
+    "  DOS_DRIVE_A .. DOS_DRIVE_Z  the host directory of each DOS drive; several\n"
+    "                 directories joined by ':' are the disks of a drive with a\n"
+    "                 changer\n";
 
 bool is_run_switch(const char* text) {
     return std::strcmp(text, "/C") == 0 || std::strcmp(text, "/c") == 0;
@@ -35,19 +49,8 @@ bool join_arguments(int argc, char** argv, int first, char* out, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
-        std::printf(
-            "%s"
-            "Runs the DOS batch program FILE (.BAT may be left off) of the current\n"
-            "directory with the drives DOS_DRIVE_A ... DOS_DRIVE_Z; the exit status is\n"
-            "its last ERRORLEVEL (1 when FILE is no batch program).\n",
-            USAGE);
-        return 0;
-    }
-    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("quorvel-command %s\n", PROJECT_VERSION);
-        return 0;
-    }
+    int answered = answer_standard_option(argc, argv, "quorvel-command", HELP_TEXT, environ);
+    if (answered >= 0) return answered;
     char params[PARAMS_SIZE];
     if (argc < 3 || !is_run_switch(argv[1]) ||
         !join_arguments(argc, argv, 3, params, sizeof params)) {

@@ -167,15 +167,16 @@ TEST_F(CommandProgram, VersionHelpAndWrongUsage) {
     CapturedRun version = command({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "quorvel-command 1.0.0\n");
-    CapturedRun help = command({"--help", "/C"});
+    CapturedRun help = command({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out.rfind("usage: quorvel-command /C FILE", 0), 0u);
+    EXPECT_EQ(help.out.rfind("Usage: quorvel-command /C FILE", 0), 0u);
+    // --help and --version count only as the one argument.
     for (const std::vector<std::string>& wrong :
-         {std::vector<std::string>{}, {"/C"}, {"/K", "T.BAT"}, {"T.BAT"}}) {
+         {std::vector<std::string>{}, {"/C"}, {"/K", "T.BAT"}, {"T.BAT"}, {"--help", "/C"}}) {
         CapturedRun result = command(wrong);
         EXPECT_EQ(result.status, 64);
         EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, "usage: quorvel-command /C FILE [ARGUMENTS...]\n");
+        EXPECT_EQ(result.err, "quorvel-command: usage: quorvel-command /C FILE [ARGUMENTS...]\n");
     }
 }
 

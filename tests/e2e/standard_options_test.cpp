@@ -21,7 +21,9 @@ struct Program {
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 
-const Program PROGRAMS[] = {{"dravelin", DRAVELIN_PATH}, {"quorvel-install", INSTALL_PATH}};
+const Program PROGRAMS[] = {{"dravelin", DRAVELIN_PATH},
+                            {"quorvel-install", INSTALL_PATH},
+                            {"quorvel-command", QUORVEL_COMMAND_PATH}};
 
 class StandardOptions : public ::testing::TestWithParam<Program> {
   protected:
@@ -63,11 +65,14 @@ TEST_P(StandardOptions, HelpNamesTheVariablesAndEndsWithTheMappingInForce) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind(std::string("Usage: ") + GetParam().name, 0), 0u) << result.out;
-    for (const char* name : {"DOS_DRIVE_A", "DOS_DRIVE_Z", "DOS_MOUSE", "':'"})
+    for (const char* name : {"DOS_DRIVE_A", "DOS_DRIVE_Z", "':'"})
         EXPECT_NE(result.out.find(name), std::string::npos) << name << "\n" << result.out;
     bool lister = std::string(GetParam().name) == "dravelin";
+    bool installer = std::string(GetParam().name) == "quorvel-install";
+    EXPECT_EQ(result.out.find("DOS_MOUSE") != std::string::npos, lister || installer)
+        << result.out;
     EXPECT_EQ(result.out.find("DBDIR") != std::string::npos, lister) << result.out;
-    EXPECT_EQ(result.out.find("COMSPEC") != std::string::npos, !lister) << result.out;
+    EXPECT_EQ(result.out.find("COMSPEC") != std::string::npos, installer) << result.out;
     // It fits an 80-column terminal.
     size_t start = 0;
     while (start < result.out.size()) {
@@ -95,10 +100,12 @@ TEST_P(StandardOptions, WithOtherWordsTheyAreNoStandardOption) {
     EXPECT_NE(result.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, StandardOptions, ::testing::ValuesIn(PROGRAMS),
+INSTANTIATE_TEST_SUITE_P(EveryProgram, StandardOptions, ::testing::ValuesIn(PROGRAMS),
                          [](const auto& test_info) {
-                             return std::string(test_info.param.name) == "dravelin" ? "dravelin"
-                                                                               : "installer";
+                             std::string name = test_info.param.name;
+                             return name == "dravelin"          ? std::string("dravelin")
+                                    : name == "quorvel-install" ? std::string("installer")
+                                                                : std::string("command");
                          });
 
 // Every call with arguments that are not a lone --help or --version: a
