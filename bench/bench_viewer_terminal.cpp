@@ -1,6 +1,7 @@
 // The viewer on a real pseudo-terminal: the bytes one Down step writes
 // against a full redraw (Home, and the repaint after a stop), and the
-// processor time DRAVELIN uses while it waits for a key.
+// processor time DRAVELIN uses while it waits for a key, and how often it
+// wakes up meanwhile (with the mouse and without).
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -46,6 +47,52 @@ size_t bytes_for(ptytest::PtySession* session, const std::string& keys) {
     session->send(keys);
     session->read_for(1000, 150);
     return session->output().size();
+}
+
+// The viewer is still up: the program has not ended and the screen shows
+// the viewer's hint row. A figure taken otherwise measures nothing.
+bool viewer_still_running(const ptytest::PtySession& session) {
+    return session.running() && session.screen().shows("Use Arrows to move");
+}
+
+// Wake-ups a second while the viewer waits for a key and nothing comes, by
+// the scheduler's count of the times the program went to sleep. -1 when
+// the count cannot be read or the viewer was not running throughout.
+double idle_wakeups_per_second(ptytest::PtySession* session, int seconds) {
+    session->read_for(200, 200);
+    if (!viewer_still_running(*session)) return -1;
+    long long before = session->wakeups();
+    session->read_for(seconds * 1000, seconds * 1000);
+    long long after = session->wakeups();
+    if (before < 0 || after < 0 || !viewer_still_running(*session)) return -1;
+    return static_cast<double>(after - before) / seconds;
+}
+
+// Prints one wake-up figure; false when it could not be taken.
+bool print_idle_wakeups(ptytest::PtySession* session, const char* label) {
+    double rate = idle_wakeups_per_second(session, WAIT_SECONDS);
+    if (rate < 0) {
+        std::printf("wake-ups while idle (%s): the viewer was not running\n%s", label,
+                    session->screen().dump().c_str());
+        return false;
+    }
+    std::printf("wake-ups while idle (%s): %.1f a second over %d s (target: at most 1)\n", label,
+                rate, WAIT_SECONDS);
+    return true;
+}
+
+// The same without the mouse (DOS_MOUSE=off): the key test alone waits.
+bool print_idle_wakeups_without_mouse(const std::string& dir, std::vector<std::string> env) {
+    env.push_back("DOS_MOUSE=off");
+    ptytest::PtySession session;
+    if (!session.start(DRAVELIN_PATH, {}, env, dir) ||
+        !session.wait_for_text("Use Arrows to move", 20000)) {
+        std::printf("DRAVELIN did not show its viewer without the mouse\n");
+        return false;
+    }
+    bool taken = print_idle_wakeups(&session, "mouse off");
+    session.send("\x1b");
+    return session.wait_exit(5000) == 0 && taken;
 }
 
 }  // namespace
@@ -107,10 +154,15 @@ int main() {
                     100.0 * static_cast<double>(after_ns - before_ns) / (WAIT_SECONDS * 1e9));
     }
 
+    bool figures_taken = viewer_still_running(session);
+    if (!figures_taken) std::printf("the viewer was not running when the figures were taken\n");
+    figures_taken = print_idle_wakeups(&session, "mouse on") && figures_taken;
+    figures_taken = print_idle_wakeups_without_mouse(dir, env) && figures_taken;
+
     session.send("\x1b");
     int status = session.wait_exit(5000);
     std::string command = "rm -rf '" + dir + "'";
     int ignored = std::system(command.c_str());
     (void)ignored;
-    return status == 0 ? 0 : 1;
+    return status == 0 && figures_taken ? 0 : 1;
 }
