@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/core/arena_heap.h"
-#include "platform/clib/con_io.h"
-#include "platform/linux/host_drives.h"
 #include "platform/api/platform.h"
+#include "platform/clib/con_io.h"
+#include "platform/core/arena_heap.h"
+#include "platform/linux/host_drives.h"
 #include "platform/linux/real_host.h"
 #include "platform/linux/terminal_console.h"
 #include "platform/linux/terminal_mouse.h"
@@ -25,7 +25,7 @@ const char* host_env(const char* name) { return std::getenv(name); }
 
 }  // namespace
 
-void start_real_platform(bool installer) {
+void start_real_platform(bool installer, const uint16_t* motion_axes) {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
     std::string problem;
@@ -45,7 +45,7 @@ void start_real_platform(bool installer) {
     bool mouse_wanted =
         mouse::terminal_mouse_wanted(console.input_is_terminal(), console.output_is_terminal(),
                                      std::getenv("TERM"), std::getenv("DOS_MOUSE"));
-    static mouse::TerminalMouse terminal_mouse(&console, mouse_wanted);
+    static mouse::TerminalMouse terminal_mouse(&console, mouse_wanted, motion_axes);
 
     static Platform platform;
     platform.dos = drives.get();
