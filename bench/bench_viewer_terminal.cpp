@@ -49,6 +49,27 @@ size_t bytes_for(ptytest::PtySession* session, const std::string& keys) {
     return session->output().size();
 }
 
+// Processor time the viewer uses while it waits WAIT_SECONDS for a key.
+void print_idle_processor_time(ptytest::PtySession* session) {
+    long ticks_per_second = sysconf(_SC_CLK_TCK);
+    long before = session->cpu_ticks();
+    long long before_ns = session->cpu_nanoseconds();
+    session->read_for(WAIT_SECONDS * 1000, WAIT_SECONDS * 1000);
+    long after = session->cpu_ticks();
+    long long after_ns = session->cpu_nanoseconds();
+    double percent = 100.0 * static_cast<double>(after - before) /
+                     static_cast<double>(ticks_per_second * WAIT_SECONDS);
+    std::printf(
+        "processor time while waiting %d s for a key: %ld ticks of 1/%ld s = %.2f %% of a "
+        "core (target: under 1 %%)\n",
+        WAIT_SECONDS, after - before, ticks_per_second, percent);
+    if (before_ns >= 0 && after_ns >= 0) {
+        std::printf("  by the scheduler's count: %.2f ms on a processor = %.3f %% of a core\n",
+                    static_cast<double>(after_ns - before_ns) / 1e6,
+                    100.0 * static_cast<double>(after_ns - before_ns) / (WAIT_SECONDS * 1e9));
+    }
+}
+
 // The viewer is still up: the program has not ended and the screen shows
 // the viewer's hint row. A figure taken otherwise measures nothing.
 bool viewer_still_running(const ptytest::PtySession& session) {
@@ -136,23 +157,7 @@ int main() {
     std::printf("ratio Down / Home redraw: %.3f  (target: Down at most 200 bytes)\n",
                 down_mean / static_cast<double>(home ? home : 1));
 
-    long ticks_per_second = sysconf(_SC_CLK_TCK);
-    long before = session.cpu_ticks();
-    long long before_ns = session.cpu_nanoseconds();
-    session.read_for(WAIT_SECONDS * 1000, WAIT_SECONDS * 1000);
-    long after = session.cpu_ticks();
-    long long after_ns = session.cpu_nanoseconds();
-    double percent = 100.0 * static_cast<double>(after - before) /
-                     static_cast<double>(ticks_per_second * WAIT_SECONDS);
-    std::printf(
-        "processor time while waiting %d s for a key: %ld ticks of 1/%ld s = %.2f %% of a "
-        "core (target: under 1 %%)\n",
-        WAIT_SECONDS, after - before, ticks_per_second, percent);
-    if (before_ns >= 0 && after_ns >= 0) {
-        std::printf("  by the scheduler's count: %.2f ms on a processor = %.3f %% of a core\n",
-                    static_cast<double>(after_ns - before_ns) / 1e6,
-                    100.0 * static_cast<double>(after_ns - before_ns) / (WAIT_SECONDS * 1e9));
-    }
+    print_idle_processor_time(&session);
 
     bool figures_taken = viewer_still_running(session);
     if (!figures_taken) std::printf("the viewer was not running when the figures were taken\n");

@@ -219,27 +219,32 @@ void add_parameter(KeyDecoder* d, uint8_t byte) {
         d->overflow = true;
 }
 
+// The byte after an Esc.
+void escape_byte(KeyDecoder* d, uint8_t byte) {
+    if (byte == '[') {
+        start_sequence(d, CSI);
+    } else if (byte == 'O') {
+        start_sequence(d, SS3);
+    } else if (byte == ESC) {
+        push_key(d, 27);  // the first of two Escs; the second waits
+    } else if (d->alt_keys && byte >= 0x20 && byte < 0x7F) {
+        int scan = alt_scan_code(byte);
+        if (scan != 0) push_extended(d, scan);  // else neither Esc nor the byte
+        d->state = GROUND;
+    } else {
+        push_key(d, 27);
+        d->state = GROUND;
+        ground_byte(d, byte);
+    }
+}
+
 void decode_byte(KeyDecoder* d, uint8_t byte) {
     switch (d->state) {
         case GROUND:
             ground_byte(d, byte);
             return;
         case ESCAPE:
-            if (byte == '[') {
-                start_sequence(d, CSI);
-            } else if (byte == 'O') {
-                start_sequence(d, SS3);
-            } else if (byte == ESC) {
-                push_key(d, 27);  // the first of two Escs; the second waits
-            } else if (d->alt_keys && byte >= 0x20 && byte < 0x7F) {
-                int scan = alt_scan_code(byte);
-                if (scan != 0) push_extended(d, scan);  // else neither Esc nor the byte
-                d->state = GROUND;
-            } else {
-                push_key(d, 27);
-                d->state = GROUND;
-                ground_byte(d, byte);
-            }
+            escape_byte(d, byte);
             return;
         case CSI:
             if (d->length == 0 && byte == '[') {
