@@ -131,6 +131,9 @@ void TerminalConsole::read_available() {
     size_t wanted = std::min(sizeof bytes, static_cast<size_t>(room));
     ssize_t got = ::read(input_fd_, bytes, wanted);
     if (got > 0) {
+        // An Esc whose wait ran out before these bytes came is a lone Esc,
+        // not the Alt key of the next byte.
+        flush_lone_esc_if_due();
         decoder_.wheel_keys = mouse_sink_ != nullptr && mouse_sink_->wheel_notches_are_keys();
         term::decoder_feed(&decoder_, bytes, static_cast<size_t>(got));
         drain_mouse_reports();

@@ -117,6 +117,17 @@ TEST_F(TerminalInput, EscBeforeALetterTypedOnTheTerminalIsTheAltKey) {
     EXPECT_EQ(read_keys(7), (std::vector<int>{0, 21, 0, 45, 'a', 27, 13}));
 }
 
+// A letter that comes after the Esc's wait has run out is no Alt key,
+// also when the mouse driver's call is the one that reads it.
+TEST_F(TerminalInput, ALetterAfterTheEscWaitIsEscAndTheLetter) {
+    type("\x1b");
+    EXPECT_FALSE(console->key_waiting());  // the Esc is read and waits
+    usleep(2 * con::LONE_ESC_WAIT_MS * 1000);
+    type("y");
+    mouse->call(11, 0, 0, 0);
+    EXPECT_EQ(read_keys(2), (std::vector<int>{27, 'y'}));
+}
+
 TEST(TerminalInputPipe, EscBeforeALetterFromAPipeIsTwoKeys) {
     int input[2];
     int output[2];
