@@ -179,9 +179,9 @@ MouseRegisters TerminalMouse::call(uint16_t function, uint16_t b, uint16_t c, ui
         // get_key polls the keyboard first; take in what the terminal sent
         // since, so that the motion is seen. While a button is held the
         // caller waits for its release by asking again and again: wait a
-        // little for the report instead of spinning.
-        if (function == 3 || function == 11)
-            console_->pump_input(function == 3 && state_.buttons != 0 ? HELD_BUTTON_WAIT_MS : 0);
+        // little for the report instead of spinning, unless one is queued.
+        bool held = function == 3 && state_.buttons != 0 && state_.queue_count == 0;
+        if (function == 3 || function == 11) console_->pump_input(held ? HELD_BUTTON_WAIT_MS : 0);
         // No release can come once the terminal is gone.
         if (console_->input_ended() && state_.queue_count == 0) state_.buttons = 0;
     }
