@@ -1,5 +1,6 @@
 // dravelin: lists the names stored in the product's catalog files.
 #include "apps/standard_options.h"
+#include "console/input.h"
 #include "lister/lister_main.h"
 #include "platform/clib/con_io.h"
 #include "platform/linux/real_platform.h"
@@ -30,6 +31,6 @@ const char HELP_TEXT[] =
 int main(int argc, char** argv) {
     int answered = answer_standard_option(argc, argv, "dravelin", HELP_TEXT, environ);
     if (answered >= 0) return answered;
-    start_real_platform(false);
+    start_real_platform(false, &motion_axes);
     con_exit(lister_main(argc, argv));
 }

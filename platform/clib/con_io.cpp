@@ -107,7 +107,7 @@ int con_poll_key() {
         pushed_back_key = -1;
         return key;
     }
-    if (!g_platform->console->key_waiting()) return -1;
+    if (!g_platform->console->key_ready()) return -1;
     int key = g_platform->console->read_key();
     return key == con::KEY_INPUT_ENDED ? -1 : key;
 }

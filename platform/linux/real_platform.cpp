@@ -54,7 +54,7 @@ void ignore_file_size_signal() {
 
 }  // namespace
 
-void start_real_platform(bool installer) {
+void start_real_platform(bool installer, const uint16_t* motion_axes) {
     if (!fill_standard_descriptors()) {
         std::fprintf(stderr, "%s: /dev/null: %s\n", installer ? "install" : "DRAVELIN",
                      std::strerror(errno));
@@ -84,7 +84,7 @@ void start_real_platform(bool installer) {
     bool mouse_wanted =
         mouse::terminal_mouse_wanted(console.input_is_terminal(), console.output_is_terminal(),
                                      std::getenv("TERM"), std::getenv("DOS_MOUSE"));
-    static mouse::TerminalMouse terminal_mouse(&console, mouse_wanted);
+    static mouse::TerminalMouse terminal_mouse(&console, mouse_wanted, motion_axes);
 
     static Platform platform;
     platform.dos = drives.get();
