@@ -101,6 +101,13 @@ std::string canonical(const std::string& path) {
     return path;
 }
 
+std::string real_path(const std::string& path, const std::string& base) {
+    std::string joined = !path.empty() && path[0] == '/' ? path : base + "/" + path;
+    char resolved[PATH_MAX];
+    if (::realpath(joined.c_str(), resolved) != nullptr) return resolved;
+    return normalize(joined);
+}
+
 namespace {
 
 constexpr uint32_t CLUSTER_BYTES = 512u * 64u;

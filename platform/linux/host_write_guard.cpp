@@ -23,11 +23,8 @@ constexpr int CREATE_TURNS = 4;
 constexpr size_t MAX_VERDICTS = 4096;
 
 // The descriptor back in blocking mode (it was opened without blocking, so
-// that no special file can hold the open).
-bool blocking(int fd) {
-    int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
+// that no special file can hold the open; no other status flag is set).
+bool blocking(int fd) { return ::fcntl(fd, F_SETFL, 0) == 0; }
 
 }  // namespace
 
@@ -123,15 +120,19 @@ int WriteGuard::truncate_existing(int fd, std::unique_ptr<DiskFile>* out) const 
 
 int WriteGuard::create_at(int dir_fd, const char* name, std::unique_ptr<DiskFile>* out) const {
     for (int turn = 0; turn < CREATE_TURNS; ++turn) {
-        int fd = ::openat(dir_fd, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            *out = make_host_file(fd);
-            return 0;
-        }
-        if (errno != EEXIST) return error_of(errno, ERR_ACCESS_DENIED);
-        fd = ::openat(dir_fd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // An existing file first (the usual case of a create over a file),
+        // else a new one, made only if the name is still free.
+        int fd = ::openat(dir_fd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) return truncate_existing(fd, out);
-        if (errno == ENOENT) continue;  // gone meanwhile
+        if (errno == ENOENT) {
+            fd = ::openat(dir_fd, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                *out = make_host_file(fd);
+                return 0;
+            }
+            if (errno == EEXIST) continue;  // made meanwhile: look again
+            return error_of(errno, ERR_ACCESS_DENIED);
+        }
         if (errno != ELOOP) return error_of(errno, ERR_ACCESS_DENIED);
         // A symbolic link: the entry shows its target's read-only bit, and
         // a link to a read-only file is refused as that file would be.
