@@ -120,8 +120,8 @@ int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_ne
     std::snprintf(search, sizeof search, "%s%s", source_drive, pattern);
     int16_t count = 0;
     dos::FindBlock block{};
-    for (int found = dos_find_first(search, dos::ATTR_ALL, &block); found >= 0;
-         found = dos_find_next(&block)) {
+    int found = dos_find_first(search, dos::ATTR_ALL, &block);
+    for (; found >= 0; found = dos_find_next(&block)) {
         if (block.attribute & dos::ATTR_DIRECTORY) continue;
         char name[NAME_SIZE];
         text::copy_bounded(name, block.name, NAME_SIZE);
@@ -131,5 +131,12 @@ int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_ne
         if (!only_new || !file_exists(target_dir, name)) copy_file(source_path, target_dir);
         ++count;
     }
+    check_copy_search_end(found);
     return count;
+}
+
+void check_copy_search_end(int result) {
+    if (result != dos::ERR_NO_MORE_FILES && result != dos::ERR_FILE_NOT_FOUND &&
+        result != dos::ERR_PATH_NOT_FOUND)
+        fail(READ_FAILED, 11);
 }

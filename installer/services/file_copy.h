@@ -17,3 +17,8 @@ void copy_file(const char* source_path, const char* target_dir);
 // subdirectories; with only_new, only the files target_dir does not have.
 // Returns the number of files considered.
 int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_new);
+
+// A search of a directory to copy from that ended on a failure (a directory
+// that cannot be read) rather than on its last match is a read error of the
+// disk: the copy's read-error message, status 11.
+void check_copy_search_end(int result);
