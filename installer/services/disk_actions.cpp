@@ -56,11 +56,12 @@ void install_graphics(const char* target_dir, int metric) {
 
     if (dos_chdir(target_dir) < 0) return;
     dos::FindBlock block{};
-    for (int found = dos_find_first("*.PGR", dos::ATTR_ALL, &block); found >= 0;
-         found = dos_find_next(&block)) {
+    int found = dos_find_first("*.PGR", dos::ATTR_ALL, &block);
+    for (; found >= 0; found = dos_find_next(&block)) {
         if (block.attribute & dos::ATTR_DIRECTORY) continue;
         copy_file(block.name, "LIBRARY\\");
     }
+    check_copy_search_end(found);
     dos_chdir("\\");
 }
 

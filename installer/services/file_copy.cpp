@@ -191,8 +191,8 @@ int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_ne
     int16_t count = 0;
     bool renamed = false;  // files wait in target_dir for the flush of its entries
     dos::FindBlock block{};
-    for (int found = dos_find_first(search, dos::ATTR_ALL, &block); found >= 0;
-         found = dos_find_next(&block)) {
+    int found = dos_find_first(search, dos::ATTR_ALL, &block);
+    for (; found >= 0; found = dos_find_next(&block)) {
         if (block.attribute & dos::ATTR_DIRECTORY) continue;
         char name[NAME_SIZE];
         text::copy_bounded(name, block.name, NAME_SIZE);
@@ -205,7 +205,14 @@ int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_ne
         }
         ++count;
     }
+    check_copy_search_end(found, renamed ? target_dir : nullptr);
     // One flush for all the files renamed into the directory.
     if (renamed) flush_directory(target_dir);
     return count;
+}
+
+void check_copy_search_end(int result, const char* renamed_dir) {
+    if (result != dos::ERR_NO_MORE_FILES && result != dos::ERR_FILE_NOT_FOUND &&
+        result != dos::ERR_PATH_NOT_FOUND)
+        fail(READ_FAILED, 11, renamed_dir);
 }

@@ -32,3 +32,9 @@ void flush_directory(const char* directory);
 // its parent (see flush_directory). The result of the make: 0, or the
 // negative DOS error (a directory that exists already gives one).
 int make_flushed_directory(const char* path);
+
+// A search of a directory to copy from that ended on a failure (a directory
+// that cannot be read) rather than on its last match is a read error of the
+// disk: the copy's read-error message, status 11 (after the entries of
+// files already renamed into renamed_dir, if given, are flushed).
+void check_copy_search_end(int result, const char* renamed_dir = nullptr);

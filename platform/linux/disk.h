@@ -34,6 +34,7 @@ struct EntryStatus {
 struct DirectoryEntry {
     char name[NAME_SIZE];
     bool directory;
+    bool link = false;  // a symbolic link (directory: what it points at is one)
 };
 
 struct DirectoryRead {
@@ -69,8 +70,9 @@ class Disk {
     virtual ~Disk() = default;
     virtual const std::string& root() const = 0;
 
-    // The visible entries of a directory. keep, if given, gets the
-    // directory held open (or null when that is not possible).
+    // The visible entries of a directory (ERR_ACCESS_DENIED when it exists
+    // but cannot be read, or its read fails part way). keep, if given,
+    // gets the directory held open (or null when that is not possible).
     virtual int read_directory(const std::string& directory, DirectoryRead* out,
                                std::unique_ptr<OpenDirectory>* keep) = 0;
     virtual int directory_stamp(const std::string& directory, FileTime* stamp) = 0;
@@ -79,7 +81,11 @@ class Disk {
     virtual int open_file(const std::string& path, int mode, std::unique_ptr<DiskFile>* out) = 0;
     virtual int free_space(FreeSpace* space) = 0;
 
-    // Changes.
+    // Changes: only where the host's real path lies inside a drive, else
+    // ERR_ACCESS_DENIED. A create replaces a symbolic link of its name by
+    // a new file; an existing file is opened for writing through a link
+    // only when the file lies inside a drive; a read-only file is neither
+    // opened for writing, created over nor replaced by a rename.
     virtual int create_file(const std::string& path, std::unique_ptr<DiskFile>* out) = 0;
     virtual int remove_file(const std::string& path) = 0;
     virtual int rename(const std::string& from, const std::string& to) = 0;

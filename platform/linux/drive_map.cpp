@@ -28,7 +28,7 @@ std::vector<std::string> split_list(const std::string& list, const std::string& 
     while (at <= list.size()) {
         size_t end = list.find(':', at);
         if (end == std::string::npos) end = list.size();
-        if (end > at) roots.push_back(canonical(absolute(list.substr(at, end - at), base)));
+        if (end > at) roots.push_back(real_path(list.substr(at, end - at), base));
         at = end + 1;
     }
     return roots;
@@ -110,7 +110,7 @@ bool DriveMap::start(const std::function<const char*(const char*)>& get_env, con
         *problem = "The current directory cannot be read.";
         return false;
     }
-    host_cwd_ = canonical(normalize(host_cwd));
+    host_cwd_ = real_path(host_cwd, "/");
     Roots roots;
     read_environment(get_env, &roots);
     if (!choose_start(&roots, problem)) return false;
@@ -157,7 +157,7 @@ int DriveMap::host_to_dos(const char* host_path, std::string* text) const {
         if (drives_[d].mapped()) inserted.add(drives_[d].inserted().root(), d, drives_[d].disk);
     std::string candidates[2];
     candidates[0] = absolute(host_path, host_cwd_);
-    candidates[1] = canonical(candidates[0]);
+    candidates[1] = real_path(host_path, host_cwd_);
     for (const std::string& path : candidates) {
         std::string rest;
         int best = deepest_root(inserted.roots, path, &rest);

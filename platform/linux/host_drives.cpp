@@ -128,8 +128,11 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     if (!pattern_fits(pattern)) return ERR_FILE_NOT_FOUND;
     if (attributes == ATTR_VOLUME) return ERR_FILE_NOT_FOUND;  // no entry is a volume label
     for (char& c : pattern) c = upper_char(c);
-    search->listing = listings_.read(where.place, &search->directory);
-    if (!search->listing) return ERR_PATH_NOT_FOUND;
+    result = ERR_PATH_NOT_FOUND;
+    search->listing = listings_.read(where.place, &search->directory, &result);
+    // A directory that exists but cannot be read fails the search as
+    // access denied: it is not taken for an empty one.
+    if (!search->listing) return result == ERR_ACCESS_DENIED ? result : ERR_PATH_NOT_FOUND;
     search->disk = where.place.disk;
     search->host_directory = where.place.directory;
     if (!where.directories.empty()) {

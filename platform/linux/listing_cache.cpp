@@ -60,10 +60,15 @@ const Entry* find_entry(const Listing& listing, const char* upper) {
 }
 
 std::shared_ptr<const Listing> ListingCache::read(const Place& at,
-                                                  std::unique_ptr<OpenDirectory>* keep) {
+                                                  std::unique_ptr<OpenDirectory>* keep,
+                                                  int* error) {
     FileTime before = coarse_now();
     DirectoryRead found;
-    if (at.disk->read_directory(at.directory, &found, keep) < 0) return nullptr;
+    int result = at.disk->read_directory(at.directory, &found, keep);
+    if (result < 0) {
+        if (error != nullptr) *error = result;
+        return nullptr;
+    }
     if (test_ != nullptr) ++test_->listing_reads;
     // The listing before the read is not needed any more (a search still
     // walking it keeps its own reference).
@@ -78,6 +83,7 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
         upper_name(entry.name, std::strlen(entry.name), item.dos_name, sizeof item.dos_name);
         std::memcpy(item.host_name, entry.name, std::strlen(entry.name) + 1);
         item.directory = entry.directory;
+        item.link = entry.link;
         listing->entries.push_back(item);
     }
     sort_entries(&listing->entries);
@@ -87,10 +93,10 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
     return listing;
 }
 
-std::shared_ptr<const Listing> ListingCache::listing(const Place& at) {
+std::shared_ptr<const Listing> ListingCache::listing(const Place& at, int* error) {
     auto found = cache_.find(key_of(at));
     if (found != cache_.end()) return found->second;
-    return read(at, nullptr);
+    return read(at, nullptr, error);
 }
 
 bool ListingCache::stale(const Place& at, const Listing& listing) {
@@ -101,15 +107,18 @@ bool ListingCache::stale(const Place& at, const Listing& listing) {
     return at.disk->directory_stamp(at.directory, &stamp) != 0 || !same_time(stamp, listing.stamp);
 }
 
-bool ListingCache::lookup(const Place& at, const char* upper, Entry* out) {
-    std::shared_ptr<const Listing> current = listing(at);
+bool ListingCache::lookup(const Place& at, const char* upper, Entry* out, int* error) {
+    int unused;
+    if (error == nullptr) error = &unused;
+    *error = ERR_FILE_NOT_FOUND;
+    std::shared_ptr<const Listing> current = listing(at, error);
     if (!current) return false;
     const Entry* entry = find_entry(*current, upper);
     if (entry == nullptr) {
         // A miss is checked against the disk: the directory may have changed
         // outside the layer since it was read.
         if (!stale(at, *current)) return false;
-        current = read(at, nullptr);
+        current = read(at, nullptr, error);
         if (!current) return false;
         entry = find_entry(*current, upper);
         if (entry == nullptr) return false;

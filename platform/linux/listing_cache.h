@@ -30,6 +30,7 @@ struct Entry {
     char dos_name[NAME_SIZE];
     char host_name[NAME_SIZE];
     bool directory;
+    bool link = false;  // a symbolic link
 };
 
 struct Listing {
@@ -46,10 +47,15 @@ class ListingCache {
   public:
     explicit ListingCache(DriveTestHooks* test) : test_(test) {}
 
-    // Reads the directory from its disk (null when it cannot be read).
-    std::shared_ptr<const Listing> read(const Place& at, std::unique_ptr<OpenDirectory>* keep);
-    std::shared_ptr<const Listing> listing(const Place& at);
-    bool lookup(const Place& at, const char* upper, Entry* out);
+    // Reads the directory from its disk (null when it cannot be read; then
+    // *error, if given, gets the disk's error).
+    std::shared_ptr<const Listing> read(const Place& at, std::unique_ptr<OpenDirectory>* keep,
+                                        int* error = nullptr);
+    std::shared_ptr<const Listing> listing(const Place& at, int* error = nullptr);
+    // The entry of the name; false when there is none, with *error (if
+    // given) ERR_FILE_NOT_FOUND, or the disk's error when the directory
+    // cannot be read.
+    bool lookup(const Place& at, const char* upper, Entry* out, int* error = nullptr);
     // Whether the cached listing is known to be true (asked before a change
     // through the layer); after the change it is updated, or else forgotten.
     bool current(const Place& at);

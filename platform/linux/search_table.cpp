@@ -124,9 +124,13 @@ bool SearchTable::found(Search& search, uint32_t index, FindBlock* block) {
     }
     const Entry& entry = search.listing->entries[index - dots];
     if (!wildcard_match(search.pattern.c_str(), entry.dos_name)) return false;
-    if (entry.directory && (search.attributes & ATTR_DIRECTORY) == 0) return false;
+    // A names-only search takes a symbolic link for no directory, whatever
+    // it points at (as a walk that does not follow links): a link loop is
+    // then never walked into.
+    bool directory = entry.directory && !(names_only && entry.link);
+    if (directory && (search.attributes & ATTR_DIRECTORY) == 0) return false;
     if (!names_only && !entry_status(search, entry, &status)) return false;
-    put_found(block, entry.dos_name, entry.directory, names_only ? nullptr : &status);
+    put_found(block, entry.dos_name, directory, names_only ? nullptr : &status);
     return true;
 }
 

@@ -88,4 +88,14 @@ int FaultyDos::commit_dir(const char* path) {
     return inner()->commit_dir(path);
 }
 
+int FaultyDos::find_first(const char* spec, unsigned attributes, FindBlock* block) {
+    if (failing(FIND_FIRST)) return static_cast<int>(kinds_[FIND_FIRST].result);
+    return inner()->find_first(spec, attributes, block);
+}
+
+int FaultyDos::find_next(FindBlock* block) {
+    if (failing(FIND_NEXT)) return static_cast<int>(kinds_[FIND_NEXT].result);
+    return inner()->find_next(block);
+}
+
 }  // namespace dos

@@ -19,6 +19,8 @@ class FaultyDos : public ForwardingDos {
         COMMIT,
         SET_FILE_TIME,
         COMMIT_DIR,
+        FIND_FIRST,  // a failed search of a directory, as one that cannot be read
+        FIND_NEXT,   // a search failing part way through its directory
         CALL_KINDS
     };
 
@@ -41,6 +43,8 @@ class FaultyDos : public ForwardingDos {
     int set_file_time(int handle, const FileTime& time) override;
     int rename(const char* from, const char* to) override;
     int commit_dir(const char* path) override;
+    int find_first(const char* spec, unsigned attributes, FindBlock* block) override;
+    int find_next(FindBlock* block) override;
 
   private:
     struct Kind {
