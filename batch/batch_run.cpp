@@ -61,6 +61,8 @@ int batch_run(const char* directory, const char* name, const char* params) {
     static BatchSession session;
     static BatchFrame frame;
     save_drives(&saved);
+    // Ctrl+C asks "Terminate batch job" instead of ending the program.
+    bool captured_before = con_capture_interrupts(true);
     char path[BATCH_PATH_SIZE];
     int result = -1;
     if (!enter(directory) || find_batch_program(name, path, sizeof path) != 1) {
@@ -73,5 +75,6 @@ int batch_run(const char* directory, const char* name, const char* params) {
         result = session.errorlevel;
     }
     restore_drives(saved);
+    con_capture_interrupts(captured_before);
     return result;
 }

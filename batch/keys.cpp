@@ -8,6 +8,10 @@
 #include "platform/clib/con_io.h"
 
 void check_break(BatchSession* session) {
+    if (con_take_interrupt()) {
+        ask_terminate(session);
+        return;
+    }
     int key = con_poll_key();
     if (key < 0) return;
     if (key != KEY_CTRL_C) {

@@ -41,8 +41,17 @@ class ConsoleApi {
     // KEY_INPUT_ENDED.
     virtual bool key_waiting() = 0;
     // A key test that never waits, for a program busy with other work that
-    // only looks whether a key came (a batch program's Ctrl+C check).
+    // only looks whether a key came (a batch program's Ctrl+C check). On a
+    // terminal it reads nothing new (type-ahead stays for the program that
+    // asks next, and Ctrl+C there is an interrupt, see below).
     virtual bool key_ready() { return key_waiting(); }
+    // While captured, Ctrl+C typed on a terminal is kept for take_interrupt
+    // instead of ending the program. Returns the setting before.
+    virtual bool capture_interrupts(bool on) {
+        (void)on;
+        return false;
+    }
+    virtual bool take_interrupt() { return false; }
     virtual int read_key() = 0;
 
     // Standard error, unbuffered.

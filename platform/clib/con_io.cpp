@@ -112,6 +112,9 @@ int con_poll_key() {
     return key == con::KEY_INPUT_ENDED ? -1 : key;
 }
 
+bool con_capture_interrupts(bool on) { return g_platform->console->capture_interrupts(on); }
+bool con_take_interrupt() { return g_platform->console->take_interrupt(); }
+
 void con_set_input_end_key(int key) { input_end_key = key & 0xFF; }
 void con_set_input_end_exits() { input_end_key = -1; }
 

@@ -330,7 +330,7 @@ bool TerminalConsole::key_waiting() {
 }
 
 bool TerminalConsole::key_ready() {
-    pump_input(0);
+    if (!input_tty_) pump_input(0);
     return decoder_.key_count > 0 || input_ended_;
 }
 

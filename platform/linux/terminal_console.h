@@ -87,6 +87,8 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     // Esc's wait.
     bool key_waiting() override;
     bool key_ready() override;
+    bool capture_interrupts(bool on) override { return con::capture_interrupts(on); }
+    bool take_interrupt() override { return con::take_interrupt(); }
     int read_key() override;
     void write_error(const char* bytes, size_t count) override;
     void suspend() override;

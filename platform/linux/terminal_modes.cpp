@@ -31,6 +31,19 @@ void on_fatal_signal(int signal_number) {
 
 void catch_signal(int signal_number, void (*handler)(int), bool unless_ignored);
 
+// While interrupts are captured (a batch program runs), Ctrl+C asks the
+// program instead of ending it.
+volatile sig_atomic_t interrupts_captured = 0;
+volatile sig_atomic_t interrupt_pending = 0;
+
+void on_interrupt(int signal_number) {
+    if (interrupts_captured) {
+        interrupt_pending = 1;
+        return;
+    }
+    on_fatal_signal(signal_number);
+}
+
 // Stops the process as SIGTSTP would, the terminal given back meanwhile.
 void on_stop_signal(int) {
     int saved_errno = errno;
@@ -96,6 +109,19 @@ void write_all(int fd, const char* bytes, size_t count) {
     }
 }
 
+bool capture_interrupts(bool on) {
+    bool before = interrupts_captured != 0;
+    interrupts_captured = on ? 1 : 0;
+    if (!on) interrupt_pending = 0;
+    return before;
+}
+
+bool take_interrupt() {
+    if (!interrupt_pending) return false;
+    interrupt_pending = 0;
+    return true;
+}
+
 TerminalModes::TerminalModes(int input_fd, int output_fd, bool input_tty, bool output_tty)
     : input_fd_(input_fd), output_fd_(output_fd), output_tty_(output_tty) {
     if (input_tty && tcgetattr(input_fd_, &saved_modes_) == 0) have_saved_modes_ = true;
@@ -157,7 +183,7 @@ void TerminalModes::set_alternate_screen(bool on) {
 void TerminalModes::handle_signals(TerminalOwner* owner) {
     signal_modes = this;
     exit_owner = owner;
-    catch_signal(SIGINT, on_fatal_signal, true);
+    catch_signal(SIGINT, on_interrupt, true);
     catch_signal(SIGTERM, on_fatal_signal, true);
     catch_signal(SIGHUP, on_fatal_signal, true);
     catch_signal(SIGQUIT, on_fatal_signal, true);

@@ -32,6 +32,11 @@ class TerminalOwner {
 // waits out EAGAIN. Async-signal-safe.
 void write_all(int fd, const char* bytes, size_t count);
 
+// Ctrl+C (SIGINT) while captured is kept for take_interrupt() instead of
+// ending the program; capture_interrupts returns the setting before.
+bool capture_interrupts(bool on);
+bool take_interrupt();
+
 class TerminalModes {
   public:
     TerminalModes(int input_fd, int output_fd, bool input_tty, bool output_tty);

@@ -9,6 +9,7 @@
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/drive_state_calls.h"
 #include "tests/batch/batch_fixture.h"
+#include "tests/support/pty_session.h"
 
 namespace {
 
@@ -161,6 +162,35 @@ TEST_F(CommandProgram, ExitStatusIsTheLastErrorlevel) {
     CapturedRun missing = command({"/C", "NONE.BAT"});
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.out, "Bad command or file name\n");
+}
+
+// On a terminal Ctrl+C is an interrupt: it asks whether to end the batch
+// program instead of ending the program, and N goes on.
+TEST_F(CommandProgram, CtrlCOnATerminalAsksToTerminateTheBatchJob) {
+    ASSERT_TRUE(write_file((dir_ / "T.BAT").string(),
+                           "@ECHO OFF\r\nPAUSE\r\nECHO one\r\nPAUSE\r\nECHO two\r\n"));
+    for (char answer : {'N', 'Y'}) {
+        SCOPED_TRACE(answer);
+        ptytest::PtySession session;
+        ASSERT_TRUE(session.start(QUORVEL_COMMAND_PATH, {"/C", "T.BAT"},
+                                  {"DOS_DRIVE_C=" + dir_.string(), "PATH=/usr/bin:/bin",
+                                   "TERM=xterm-256color"},
+                                  dir_.string()));
+        ASSERT_TRUE(session.wait_for_text("Press any key to continue", 10000));
+        session.send("\x03");  // an interrupt while PAUSE waits; the key then ends PAUSE
+        session.read_for(200, 200);
+        session.send(" ");
+        ASSERT_TRUE(session.wait_for_text("Terminate batch job (Y/N)?", 10000))
+            << session.screen().dump();
+        session.send(std::string(1, answer));
+        if (answer == 'N') {
+            ASSERT_TRUE(session.wait_for_text("one", 10000)) << session.screen().dump();
+            session.send(" ");
+        }
+        EXPECT_EQ(session.wait_exit(10000), 0) << session.screen().dump();
+        EXPECT_EQ(session.output().find("two") != std::string::npos, answer == 'N')
+            << session.output();
+    }
 }
 
 TEST_F(CommandProgram, VersionHelpAndWrongUsage) {
