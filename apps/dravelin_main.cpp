@@ -30,6 +30,6 @@ const char HELP_TEXT[] =
 int main(int argc, char** argv) {
     int answered = answer_standard_option(argc, argv, "dravelin", HELP_TEXT, environ);
     if (answered >= 0) return answered;
-    start_real_platform(false);
+    start_real_platform("dravelin", false);
     con_exit(lister_main(argc, argv));
 }

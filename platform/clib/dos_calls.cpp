@@ -19,6 +19,7 @@ int dos_mkdir(const char* path) { return g_platform->dos->make_dir(path); }
 int dos_chdir(const char* path) { return g_platform->dos->change_dir(path); }
 int dos_get_drive() { return g_platform->dos->get_current_drive(); }
 void dos_set_drive(int drive) { g_platform->dos->set_current_drive(drive); }
+bool dos_drive_exists(int drive) { return g_platform->dos->drive_exists(drive); }
 int dos_getcwd(char* buffer, int size) {
     return g_platform->dos->get_current_dir(-1, buffer, size);
 }

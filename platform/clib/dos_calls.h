@@ -20,6 +20,7 @@ int dos_mkdir(const char* path);
 int dos_chdir(const char* path);
 int dos_get_drive();
 void dos_set_drive(int drive);
+bool dos_drive_exists(int drive);  // 0 = A
 int dos_getcwd(char* buffer, int size);
 int dos_find_first(const char* spec, unsigned attributes, dos::FindBlock* block);
 int dos_find_next(dos::FindBlock* block);

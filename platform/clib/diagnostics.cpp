@@ -1,0 +1,107 @@
+#include "platform/clib/diagnostics.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/api/platform.h"
+
+namespace {
+
+char program_name[32] = "";
+
+// Room for one line: the parts are a path or two and a short reason.
+constexpr size_t LINE_SIZE = 2048;
+
+struct ErrorWords {
+    int code;
+    const char* words;
+};
+
+const ErrorWords DOS_ERROR_WORDS[] = {
+    {dos::ERR_INVALID_FUNCTION, "invalid function"},
+    {dos::ERR_FILE_NOT_FOUND, "file not found"},
+    {dos::ERR_PATH_NOT_FOUND, "path not found"},
+    {dos::ERR_TOO_MANY_OPEN_FILES, "too many open files"},
+    {dos::ERR_ACCESS_DENIED, "access denied"},
+    {dos::ERR_INVALID_HANDLE, "invalid handle"},
+    {dos::ERR_INVALID_DRIVE, "invalid drive"},
+    {dos::ERR_NO_MORE_FILES, "no more files"},
+    {dos::ERR_WRITE_FAULT, "write fault"},
+    {dos::ERR_READ_FAULT, "read fault"},
+    {dos::ERR_DISK_FULL, "disk full"},
+    {dos::ERR_FILE_EXISTS, "file exists"},
+};
+
+const char* dos_words(long result) {
+    if (result >= 0) return "short transfer (disk full?)";
+    for (const ErrorWords& entry : DOS_ERROR_WORDS)
+        if (entry.code == result) return entry.words;
+    return "DOS error";
+}
+
+void append_part(char* line, size_t* length, const char* part) {
+    if (part == nullptr || part[0] == '\0') return;
+    int put = std::snprintf(line + *length, LINE_SIZE - *length, "%s%s", *length ? ": " : "", part);
+    if (put > 0) *length = std::min(LINE_SIZE - 2, *length + static_cast<size_t>(put));
+}
+
+dos::HostPathsApi* host_paths() { return g_platform ? g_platform->host_paths : nullptr; }
+
+}  // namespace
+
+void diag_set_program(const char* name) {
+    std::snprintf(program_name, sizeof program_name, "%s", name ? name : "");
+}
+
+const char* diag_program() { return program_name; }
+
+void diag_report(const char* what, const char* path, const char* reason) {
+    char line[LINE_SIZE];
+    size_t length = 0;
+    line[0] = '\0';
+    append_part(line, &length, program_name);
+    append_part(line, &length, what);
+    append_part(line, &length, path);
+    append_part(line, &length, reason);
+    line[length++] = '\n';
+    if (g_platform != nullptr && g_platform->console != nullptr)
+        g_platform->console->write_error(line, length);
+    else
+        std::fwrite(line, 1, length, stderr);
+}
+
+const char* dos_last_error_text() {
+    dos::HostPathsApi* paths = host_paths();
+    if (paths == nullptr) return "";
+    const char* host = nullptr;
+    long result = paths->last_failure(&host);
+    if (result >= 0) return "";
+    return host != nullptr ? host : dos_words(result);
+}
+
+const char* dos_error_text(long result) {
+    dos::HostPathsApi* paths = host_paths();
+    const char* host = nullptr;
+    if (result < 0 && paths != nullptr && paths->last_failure(&host) == result && host != nullptr)
+        return host;
+    return dos_words(result);
+}
+
+int dos_drive_disks(int drive, char* text, int size) {
+    dos::HostPathsApi* paths = host_paths();
+    if (size > 0) text[0] = '\0';
+    return paths ? paths->drive_disks(drive, text, size) : dos::ERR_INVALID_DRIVE;
+}
+
+int dos_drive_refusal(int drive, char* text, int size) {
+    dos::HostPathsApi* paths = host_paths();
+    if (size > 0) text[0] = '\0';
+    return paths ? paths->drive_refusal(drive, text, size) : 0;
+}
+
+int host_sub_folders_holding(const char* host_folder, const char* name, char* text, int size) {
+    dos::HostPathsApi* paths = host_paths();
+    if (size > 0) text[0] = '\0';
+    return paths ? paths->sub_folders_holding(host_folder, name, text, size) : 0;
+}
