@@ -1,5 +1,6 @@
 #include "lister/lister_main.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "console/input.h"
@@ -8,6 +9,7 @@
 #include "lister/make_list.h"
 #include "lister/report_date.h"
 #include "platform/clib/con_io.h"
+#include "platform/clib/diagnostics.h"
 #include "platform/clib/dos_stdio.h"
 
 namespace {
@@ -55,6 +57,16 @@ bool is_edition_word(const char* word) {
            equal_ignoring_case(word, "DES") || equal_ignoring_case(word, "DESIGN");
 }
 
+// The line on standard error when the report cannot be made.
+void report_file_problem(const char* what) {
+    const char* reason = dos_last_error_text();
+    char host[DIAG_TEXT_SIZE];
+    diag_host_path(REPORT_NAME, host, sizeof host);
+    char line[80];
+    std::snprintf(line, sizeof line, "%s %s", REPORT_NAME, what);
+    diag_report(line, host, reason);
+}
+
 void show_banner() {
     con_printf("DRAVELIN.EXE (v1.0 03-30-93)  Copyright (C) 2026 the Quorvel tools authors.\n");
     con_printf("Lists the names stored in the catalog files. All rights reserved.\n");
@@ -91,6 +103,7 @@ int lister_main(int argc, char** argv) {
 
     DosFile* report = dos_fopen(REPORT_NAME, "w");
     if (!report) {
+        report_file_problem("cannot be created");
         con_clear_screen();
         con_printf("Unable to open DRAVELIN.TXT for output.");
         return EXIT_REPORT_FAILED;
@@ -109,7 +122,8 @@ int lister_main(int argc, char** argv) {
         con_printf("Press any key...\n");
         con_getch();
     }
-    dos_fclose(report);
+    bool write_failed = dos_ferror(report) != 0;
+    if (dos_fclose(report) != 0 || write_failed) report_file_problem("cannot be written");
 
     view_text_file(REPORT_NAME, REPORT_NAME);
 

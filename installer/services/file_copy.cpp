@@ -6,8 +6,10 @@
 #include "common/sizes.h"
 #include "common/text.h"
 #include "installer/services/disk_list.h"
+#include "installer/services/disk_reports.h"
 #include "installer/services/install_globals.h"
 #include "platform/clib/con_io.h"
+#include "platform/clib/diagnostics.h"
 #include "platform/clib/dos_calls.h"
 
 namespace {
@@ -70,16 +72,20 @@ void copy_file(const char* source_path, const char* target_dir) {
     int source = dos_open(source_path, dos::OPEN_READ);
     if (source < 0) {
         con_printf("\n\aERROR! Unable to Open file %s \n\n", source_path);
+        report_file_failure("cannot open", source_path, dos_error_text(source));
         con_exit(9);
     }
     dos::FileTime time{};
     if (dos_get_file_time(source, &time) < 0) {
+        report_file_failure("cannot read the time of", source_path, dos_last_error_text());
         dos_close(source);
         fail(READ_FAILED, 11);
     }
 
     int temp = paths_fit ? dos_create(temp_path) : -1;
     if (temp < 0) {
+        report_file_failure("cannot create the temporary file", paths_fit ? temp_path : target_dir,
+                            paths_fit ? dos_error_text(temp) : "too long for a DOS path");
         dos_close(source);
         fail("\n\aERROR! Unable to Create temporary file\n\n", 10);
     }
@@ -88,11 +94,13 @@ void copy_file(const char* source_path, const char* target_dir) {
         long got = dos_read(source, copy_buffer, COPY_CHUNK);
         if (got == 0) break;
         if (got < 0) {
+            report_file_failure("cannot read", source_path, dos_error_text(got));
             dos_close(source);
             fail_discarding(temp, temp_path, READ_FAILED);
         }
         long put = dos_write(temp, copy_buffer, static_cast<unsigned long>(got));
         if (put != got) {
+            report_file_failure("cannot write", temp_path, dos_error_text(put));
             dos_close(source);
             fail_discarding(temp, temp_path, WRITE_FAILED);
         }
@@ -101,18 +109,29 @@ void copy_file(const char* source_path, const char* target_dir) {
 
     // The time is set on the open file, so that nothing written after it
     // can change it again.
-    if (dos_set_file_time(temp, time) < 0) fail_discarding(temp, temp_path, WRITE_FAILED);
+    if (dos_set_file_time(temp, time) < 0) {
+        report_file_failure("cannot set the time of", temp_path, dos_last_error_text());
+        fail_discarding(temp, temp_path, WRITE_FAILED);
+    }
     // With the verify flag on, the new contents reach stable storage before
     // they take the final name.
     if (dos_verify() && dos_commit(temp) < 0) {
+        report_file_failure("cannot commit", temp_path, dos_last_error_text());
         dos_close(temp);
         fail(CLOSE_FAILED, 12);
     }
-    if (dos_close(temp) < 0) fail(CLOSE_FAILED, 12);
+    if (dos_close(temp) < 0) {
+        report_file_failure("cannot close", temp_path, dos_last_error_text());
+        fail(CLOSE_FAILED, 12);
+    }
 
     // The rename replaces an old file of the final name in one step: until
     // then the old file stays whole.
-    if (dos_rename(temp_path, final_path) < 0) fail("\n\aError renaming temporary file\n\n", 13);
+    if (dos_rename(temp_path, final_path) < 0) {
+        report_file_failure("cannot rename the temporary file to", final_path,
+                            dos_last_error_text());
+        fail("\n\aError renaming temporary file\n\n", 13);
+    }
 }
 
 int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_new) {

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "installer/services/disk_list.h"
+#include "installer/services/disk_reports.h"
 #include "installer/services/prompts.h"
 #include "platform/clib/con_io.h"
+#include "platform/clib/diagnostics.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/dos_stdio.h"
 
@@ -14,6 +16,7 @@ constexpr int QUESTION_SIZE = 160;
 
 [[noreturn]] void unable_to_create(const char* batch_name) {
     con_printf("\nUnable to create %s\n", batch_name);
+    report_file_failure("cannot create the batch file", batch_name, dos_last_error_text());
     con_exit(14);
 }
 

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/api/platform.h"
+#include "platform/clib/dos_calls.h"
 
 namespace {
 
@@ -104,4 +107,30 @@ int host_sub_folders_holding(const char* host_folder, const char* name, char* te
     dos::HostPathsApi* paths = host_paths();
     if (size > 0) text[0] = '\0';
     return paths ? paths->sub_folders_holding(host_folder, name, text, size) : 0;
+}
+
+void diag_host_path(const char* dos_path, char* host_path, int size) {
+    if (size <= 0) return;
+    std::snprintf(host_path, static_cast<size_t>(size), "%s", dos_path);
+    std::string path = dos_path;
+    // Where the path may be cut, longest first: the whole, then before each
+    // separator (after it for a root) and after a drive colon.
+    std::vector<size_t> cuts = {path.size()};
+    for (size_t i = path.size(); i-- > 0;) {
+        bool separator = path[i] == '\\' || path[i] == '/';
+        if (separator) cuts.push_back(i == 0 || path[i - 1] == ':' ? i + 1 : i);
+        if (path[i] == ':') cuts.push_back(i + 1);
+    }
+    for (size_t cut : cuts) {
+        char host[DIAG_TEXT_SIZE];
+        if (cut == 0 || dos_to_host(path.substr(0, cut).c_str(), host, sizeof host) < 0) continue;
+        std::string rest = path.substr(cut);
+        for (char& c : rest)
+            if (c == '\\') c = '/';
+        while (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+        std::string whole = host;
+        if (!rest.empty()) whole += (whole.empty() || whole.back() != '/' ? "/" : "") + rest;
+        std::snprintf(host_path, static_cast<size_t>(size), "%s", whole.c_str());
+        return;
+    }
 }

@@ -14,6 +14,14 @@ const char* diag_program();
 // out with its separator.
 void diag_report(const char* what, const char* path, const char* reason);
 
+// Room for a host path or a list of them in a line.
+constexpr int DIAG_TEXT_SIZE = 1024;
+
+// The host path of a DOS path for a line, as far as the drives can tell:
+// the host path when the path resolves, else that of its deepest parent
+// that does with the rest of the path after it, else the DOS path itself.
+void diag_host_path(const char* dos_path, char* host_path, int size);
+
 // The system's reason for the drive layer's last failed call: the host's
 // words ("No such file or directory") when a host call failed, else the
 // words of the DOS error. "" when no call has failed.

@@ -23,6 +23,9 @@ bool dos_drive_exists(int drive) { return g_platform->dos->drive_exists(drive); 
 int dos_getcwd(char* buffer, int size) {
     return g_platform->dos->get_current_dir(-1, buffer, size);
 }
+int dos_getdcwd(int drive, char* buffer, int size) {
+    return g_platform->dos->get_current_dir(drive, buffer, size);
+}
 int dos_find_first(const char* spec, unsigned attributes, dos::FindBlock* block) {
     return g_platform->dos->find_first(spec, attributes, block);
 }

@@ -22,6 +22,8 @@ int dos_get_drive();
 void dos_set_drive(int drive);
 bool dos_drive_exists(int drive);  // 0 = A
 int dos_getcwd(char* buffer, int size);
+// The full current directory of a drive (0 = A), as _getdcwd gives it.
+int dos_getdcwd(int drive, char* buffer, int size);
 int dos_find_first(const char* spec, unsigned attributes, dos::FindBlock* block);
 int dos_find_next(dos::FindBlock* block);
 int dos_free_space(int drive, dos::FreeSpace* space);
