@@ -1,6 +1,7 @@
 #include "installer/services/disk_reports.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "common/sizes.h"
 #include "platform/clib/diagnostics.h"
@@ -25,11 +26,15 @@ void report_absent_drive(const char* path, int drive) {
     char refusal[DIAG_TEXT_SIZE];
     char reason[DIAG_TEXT_SIZE + 64];
     dos_drive_refusal(drive, refusal, sizeof refusal);
-    if (refusal[0] != '\0')
-        std::snprintf(reason, sizeof reason, "%c: is not mapped: its setting was refused (%s)",
-                      letter, refusal);
-    else
+    if (refusal[0] != '\0') {
+        // The warning starts with the variable's name.
+        char* end = std::strchr(refusal, ':');
+        if (end != nullptr) *end = '\0';
+        std::snprintf(reason, sizeof reason, "%c: is not mapped: %s was refused (see above)", letter,
+                      refusal);
+    } else {
         std::snprintf(reason, sizeof reason, "%c: is not mapped; set DOS_DRIVE_%c", letter, letter);
+    }
     diag_report(path, nullptr, reason);
 }
 

@@ -26,8 +26,8 @@ class HostPathsApi {
         *host_reason = nullptr;
         return 0;
     }
-    // The host directories of the drive's disks joined by ':', the one in
-    // the drive first; negative when the drive is unmapped.
+    // The host directories of the drive's disks joined by ':', in their
+    // order; negative when the drive is unmapped.
     virtual int drive_disks(int /*drive*/, char* /*text*/, int /*size*/) { return -1; }
     // The warning that refused the drive's setting ("" and 0 when none).
     virtual int drive_refusal(int /*drive*/, char* text, int size) {

@@ -31,8 +31,8 @@ const char* dos_last_error_text();
 // error (a count >= 0 reads as a short transfer).
 const char* dos_error_text(long result);
 
-// The host directories of the disks of a drive, joined by ':' (the one in
-// the drive first); negative when the drive is unmapped.
+// The host directories of the disks of a drive, joined by ':' in their
+// order as set; negative when the drive is unmapped.
 int dos_drive_disks(int drive, char* text, int size);
 // Why a drive is absent although its variable was set: the warning given
 // at start ("DOS_DRIVE_A: /x: No such file or directory"); 0 with "" when

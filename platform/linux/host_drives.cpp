@@ -68,9 +68,8 @@ long HostDrives::last_failure(const char** host_reason) {
 int HostDrives::drive_disks(int drive, char* text, int size) {
     if (!drive_exists(drive)) return ERR_INVALID_DRIVE;
     const Drive& d = drives_.drive(drive);
-    std::string list = d.inserted().root();
-    for (size_t k = 0; k < d.disks.size(); ++k)
-        if (static_cast<int>(k) != d.disk) list += ":" + d.disks[k]->root();
+    std::string list;
+    for (const std::unique_ptr<Disk>& disk : d.disks) list += (list.empty() ? "" : ":") + disk->root();
     return put_text(list, text, size);
 }
 
