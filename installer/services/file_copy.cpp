@@ -41,8 +41,18 @@ bool join_path(char* path, const char* directory, const char* name) {
     con_exit(status);
 }
 
+// The message of a failure, with its line on standard error.
+[[noreturn]] void fail_saying(const char* message, int status, const char* what, const char* path,
+                              const char* reason) {
+    report_file_failure(what, path, reason);
+    fail(message, status);
+}
+
 // A failure after the temporary file was made: it goes, the target stays.
-[[noreturn]] void fail_discarding(int temp, const char* temp_path, const char* message) {
+// what, path and reason: the line on standard error.
+[[noreturn]] void fail_discarding(int temp, const char* temp_path, const char* message,
+                                  const char* what, const char* path, const char* reason) {
+    report_file_failure(what, path, reason);
     dos_close(temp);
     dos_remove(temp_path);
     fail(message, 11);
@@ -58,6 +68,21 @@ bool is_control_file(const char* name) {
     return false;
 }
 
+// Opens a copy's source and reads its time; a failure ends the installer.
+int open_source(const char* source_path, dos::FileTime* time) {
+    int source = dos_open(source_path, dos::OPEN_READ);
+    if (source < 0) {
+        report_file_failure("cannot open", source_path, dos_error_text(source));
+        con_printf("\n\aERROR! Unable to Open file %s \n\n", source_path);
+        con_exit(9);
+    }
+    if (dos_get_file_time(source, time) < 0) {
+        dos_close(source);
+        fail_saying(READ_FAILED, 11, "cannot read the time of", source_path, dos_last_error_text());
+    }
+    return source;
+}
+
 }  // namespace
 
 void copy_file(const char* source_path, const char* target_dir) {
@@ -69,50 +94,39 @@ void copy_file(const char* source_path, const char* target_dir) {
     bool paths_fit =
         join_path(final_path, target_dir, name) && join_path(temp_path, target_dir, COPY_TEMP_NAME);
 
-    int source = dos_open(source_path, dos::OPEN_READ);
-    if (source < 0) {
-        con_printf("\n\aERROR! Unable to Open file %s \n\n", source_path);
-        report_file_failure("cannot open", source_path, dos_error_text(source));
-        con_exit(9);
-    }
     dos::FileTime time{};
-    if (dos_get_file_time(source, &time) < 0) {
-        report_file_failure("cannot read the time of", source_path, dos_last_error_text());
-        dos_close(source);
-        fail(READ_FAILED, 11);
-    }
+    int source = open_source(source_path, &time);
 
     int temp = paths_fit ? dos_create(temp_path) : -1;
     if (temp < 0) {
-        report_file_failure("cannot create the temporary file", paths_fit ? temp_path : target_dir,
-                            paths_fit ? dos_error_text(temp) : "too long for a DOS path");
         dos_close(source);
-        fail("\n\aERROR! Unable to Create temporary file\n\n", 10);
+        fail_saying("\n\aERROR! Unable to Create temporary file\n\n", 10,
+                    "cannot create the temporary file", paths_fit ? temp_path : target_dir,
+                    paths_fit ? dos_error_text(temp) : "too long for a DOS path");
     }
 
     for (;;) {
         long got = dos_read(source, copy_buffer, COPY_CHUNK);
         if (got == 0) break;
         if (got < 0) {
-            report_file_failure("cannot read", source_path, dos_error_text(got));
             dos_close(source);
-            fail_discarding(temp, temp_path, READ_FAILED);
+            fail_discarding(temp, temp_path, READ_FAILED, "cannot read", source_path,
+                            dos_error_text(got));
         }
         long put = dos_write(temp, copy_buffer, static_cast<unsigned long>(got));
         if (put != got) {
-            report_file_failure("cannot write", temp_path, dos_error_text(put));
             dos_close(source);
-            fail_discarding(temp, temp_path, WRITE_FAILED);
+            fail_discarding(temp, temp_path, WRITE_FAILED, "cannot write", temp_path,
+                            dos_error_text(put));
         }
     }
     dos_close(source);
 
     // The time is set on the open file, so that nothing written after it
     // can change it again.
-    if (dos_set_file_time(temp, time) < 0) {
-        report_file_failure("cannot set the time of", temp_path, dos_last_error_text());
-        fail_discarding(temp, temp_path, WRITE_FAILED);
-    }
+    if (dos_set_file_time(temp, time) < 0)
+        fail_discarding(temp, temp_path, WRITE_FAILED, "cannot set the time of", temp_path,
+                        dos_last_error_text());
     // With the verify flag on, the new contents reach stable storage before
     // they take the final name.
     if (dos_verify() && dos_commit(temp) < 0) {
@@ -120,18 +134,14 @@ void copy_file(const char* source_path, const char* target_dir) {
         dos_close(temp);
         fail(CLOSE_FAILED, 12);
     }
-    if (dos_close(temp) < 0) {
-        report_file_failure("cannot close", temp_path, dos_last_error_text());
-        fail(CLOSE_FAILED, 12);
-    }
+    if (dos_close(temp) < 0)
+        fail_saying(CLOSE_FAILED, 12, "cannot close", temp_path, dos_last_error_text());
 
     // The rename replaces an old file of the final name in one step: until
     // then the old file stays whole.
-    if (dos_rename(temp_path, final_path) < 0) {
-        report_file_failure("cannot rename the temporary file to", final_path,
-                            dos_last_error_text());
-        fail("\n\aError renaming temporary file\n\n", 13);
-    }
+    if (dos_rename(temp_path, final_path) < 0)
+        fail_saying("\n\aError renaming temporary file\n\n", 13, "cannot rename the temporary file to",
+                    final_path, dos_last_error_text());
 }
 
 int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_new) {
