@@ -135,6 +135,26 @@ const Mistake MISTAKES[] = {
                  ":" + s.disk(3) + ":" + s.disk(4) + ":" + s.disks.mouse_disk};
          return run;
      }},
+    {"DiskListEmpty",
+     [](const Scene& s) {
+         Attempt run;
+         write_file(s.root + "/bad/DISKLIST", "");
+         run.env = with(base_env(s), "DOS_DRIVE_A=" + s.root + "/bad");
+         run.status = 2;
+         run.errors = {"quorvel-install: A:DISKLIST: " + s.root + "/bad/DISKLIST: names no disk"};
+         return run;
+     }},
+    {"DiskListNamesNoEdition",
+     [](const Scene& s) {
+         Attempt run;
+         write_file(s.root + "/bad/DISKLIST", "OTHER.PAR\r\nGRAIN1.BIT\r\n");
+         run.env = with(base_env(s), "DOS_DRIVE_A=" + s.root + "/bad");
+         run.status = 2;
+         run.errors = {"quorvel-install: A:DISKLIST: " + s.root +
+                       "/bad/DISKLIST: its first line OTHER.PAR names no edition (DESIGN.PAR, "
+                       "ALL.PAR or QVALL.PAR)"};
+         return run;
+     }},
     {"MistypedVariable",
      [](const Scene& s) {
          Attempt run;
