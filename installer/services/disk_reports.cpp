@@ -30,8 +30,8 @@ void report_absent_drive(const char* path, int drive) {
         // The warning starts with the variable's name.
         char* end = std::strchr(refusal, ':');
         if (end != nullptr) *end = '\0';
-        std::snprintf(reason, sizeof reason, "%c: is not mapped: %s was refused (see above)", letter,
-                      refusal);
+        std::snprintf(reason, sizeof reason, "%c: is not mapped: %s was refused (see above)",
+                      letter, refusal);
     } else {
         std::snprintf(reason, sizeof reason, "%c: is not mapped; set DOS_DRIVE_%c", letter, letter);
     }

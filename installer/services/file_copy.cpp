@@ -140,8 +140,8 @@ void copy_file(const char* source_path, const char* target_dir) {
     // The rename replaces an old file of the final name in one step: until
     // then the old file stays whole.
     if (dos_rename(temp_path, final_path) < 0)
-        fail_saying("\n\aError renaming temporary file\n\n", 13, "cannot rename the temporary file to",
-                    final_path, dos_last_error_text());
+        fail_saying("\n\aError renaming temporary file\n\n", 13,
+                    "cannot rename the temporary file to", final_path, dos_last_error_text());
 }
 
 int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_new) {

@@ -24,8 +24,8 @@ struct RefusedDisk {
 struct DriveSetting {
     std::string variable;  // the name read (DOS_DRIVE_A or DOS_DRIVE_a); "" when unset
     std::string value;
-    std::vector<std::string> roots;     // the disks' directories, in order
-    std::vector<RefusedDisk> refused;   // left out: no directory there
+    std::vector<std::string> roots;    // the disks' directories, in order
+    std::vector<RefusedDisk> refused;  // left out: no directory there
 };
 
 // The settings of drives A: to Z:, relative directories taken from host_cwd

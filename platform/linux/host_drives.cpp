@@ -41,7 +41,8 @@ std::unique_ptr<HostDrives> HostDrives::create(
     std::unique_ptr<HostDrives> drives(new HostDrives(options));
     bool started = drives->drives_.start(get_env, host_cwd, options.test, problem);
     if (options.warnings != nullptr)
-        for (const std::string& line : drives->drives_.warnings()) options.warnings->push_back(line);
+        for (const std::string& line : drives->drives_.warnings())
+            options.warnings->push_back(line);
     if (!started) return nullptr;
     return drives;
 }
@@ -69,7 +70,8 @@ int HostDrives::drive_disks(int drive, char* text, int size) {
     if (!drive_exists(drive)) return ERR_INVALID_DRIVE;
     const Drive& d = drives_.drive(drive);
     std::string list;
-    for (const std::unique_ptr<Disk>& disk : d.disks) list += (list.empty() ? "" : ":") + disk->root();
+    for (const std::unique_ptr<Disk>& disk : d.disks)
+        list += (list.empty() ? "" : ":") + disk->root();
     return put_text(list, text, size);
 }
 

@@ -77,6 +77,7 @@ void start_real_platform(const char* program, bool installer) {
 
 std::string drive_mapping_in_force(char* const* environment) {
     char cwd[4096];
-    std::string base = getcwd(cwd, sizeof cwd) != nullptr ? dos::canonical(dos::normalize(cwd)) : "/";
+    std::string base =
+        getcwd(cwd, sizeof cwd) != nullptr ? dos::canonical(dos::normalize(cwd)) : "/";
     return dos::drive_mapping_text(dos::settings_of_environment(environment, base));
 }

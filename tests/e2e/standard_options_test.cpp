@@ -44,10 +44,9 @@ class StandardOptions : public ::testing::TestWithParam<Program> {
     // exist, so that the drive layer takes them).
     CapturedRun run(const std::vector<std::string>& args) {
         std::vector<std::string> env = {"DOS_DRIVE_C=" + (root_ / "elsewhere").string(),
-                                        "DOS_DRIVE_A=" + (root_ / "set" / "disk1").string() +
-                                            ":" + (root_ / "set" / "disk2").string(),
-                                        "PATH=/usr/bin:/bin",
-                                        "TERM=dumb"};
+                                        "DOS_DRIVE_A=" + (root_ / "set" / "disk1").string() + ":" +
+                                            (root_ / "set" / "disk2").string(),
+                                        "PATH=/usr/bin:/bin", "TERM=dumb"};
         return run_program_capture(GetParam().path, args, env, "", (root_ / "here").string());
     }
 
