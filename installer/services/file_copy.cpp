@@ -76,11 +76,42 @@ int open_source(const char* source_path, dos::FileTime* time) {
         con_printf("\n\aERROR! Unable to Open file %s \n\n", source_path);
         con_exit(9);
     }
-    if (dos_get_file_time(source, time) < 0) {
+    int timed = dos_get_file_time(source, time);
+    if (timed < 0) {
         dos_close(source);
-        fail_saying(READ_FAILED, 11, "cannot read the time of", source_path, dos_last_error_text());
+        fail_saying(READ_FAILED, 11, "cannot read the time of", source_path, dos_error_text(timed));
     }
     return source;
+}
+
+// Gives the temporary file its time, its contents to stable storage (with
+// the verify flag on) and the final name; a failure ends the installer.
+void finish_copy(int temp, const char* temp_path, const char* final_path,
+                 const dos::FileTime& time) {
+    // The time is set on the open file, so that nothing written after it
+    // can change it again.
+    int result = dos_set_file_time(temp, time);
+    if (result < 0)
+        fail_discarding(temp, temp_path, WRITE_FAILED, "cannot set the time of", temp_path,
+                        dos_error_text(result));
+    // With the verify flag on, the new contents reach stable storage before
+    // they take the final name.
+    result = dos_verify() ? dos_commit(temp) : 0;
+    if (result < 0) {
+        report_file_failure("cannot commit", temp_path, dos_error_text(result));
+        dos_close(temp);
+        fail(CLOSE_FAILED, 12);
+    }
+    result = dos_close(temp);
+    if (result < 0)
+        fail_saying(CLOSE_FAILED, 12, "cannot close", temp_path, dos_error_text(result));
+
+    // The rename replaces an old file of the final name in one step: until
+    // then the old file stays whole.
+    result = dos_rename(temp_path, final_path);
+    if (result < 0)
+        fail_saying("\n\aError renaming temporary file\n\n", 13,
+                    "cannot rename the temporary file to", final_path, dos_error_text(result));
 }
 
 }  // namespace
@@ -122,26 +153,7 @@ void copy_file(const char* source_path, const char* target_dir) {
     }
     dos_close(source);
 
-    // The time is set on the open file, so that nothing written after it
-    // can change it again.
-    if (dos_set_file_time(temp, time) < 0)
-        fail_discarding(temp, temp_path, WRITE_FAILED, "cannot set the time of", temp_path,
-                        dos_last_error_text());
-    // With the verify flag on, the new contents reach stable storage before
-    // they take the final name.
-    if (dos_verify() && dos_commit(temp) < 0) {
-        report_file_failure("cannot commit", temp_path, dos_last_error_text());
-        dos_close(temp);
-        fail(CLOSE_FAILED, 12);
-    }
-    if (dos_close(temp) < 0)
-        fail_saying(CLOSE_FAILED, 12, "cannot close", temp_path, dos_last_error_text());
-
-    // The rename replaces an old file of the final name in one step: until
-    // then the old file stays whole.
-    if (dos_rename(temp_path, final_path) < 0)
-        fail_saying("\n\aError renaming temporary file\n\n", 13,
-                    "cannot rename the temporary file to", final_path, dos_last_error_text());
+    finish_copy(temp, temp_path, final_path, time);
 }
 
 int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_new) {
