@@ -75,12 +75,8 @@ void diag_report(const char* what, const char* path, const char* reason) {
 }
 
 const char* dos_last_error_text() {
-    dos::HostPathsApi* paths = host_paths();
-    if (paths == nullptr) return "";
-    const char* host = nullptr;
-    long result = paths->last_failure(&host);
-    if (result >= 0) return "";
-    return host != nullptr ? host : dos_words(result);
+    long result = dos_last_failure();
+    return result < 0 ? dos_error_text(result) : "";
 }
 
 const char* dos_error_text(long result) {

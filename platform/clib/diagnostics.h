@@ -22,9 +22,10 @@ constexpr int DIAG_TEXT_SIZE = 1024;
 // that does with the rest of the path after it, else the DOS path itself.
 void diag_host_path(const char* dos_path, char* host_path, int size);
 
-// The system's reason for the drive layer's last failed call: the host's
-// words ("No such file or directory") when a host call failed, else the
-// words of the DOS error. "" when no call has failed.
+// The system's reason for the last failed file or directory call: the
+// drive layer's host words ("No such file or directory") when its last
+// failure was that one, else the words of the DOS error. "" when no call
+// has failed.
 const char* dos_last_error_text();
 // The reason for a failed call that gave result: the drive layer's own
 // words when its last failure gave this result, else the words of the DOS

@@ -30,6 +30,9 @@ int dos_free_space(int drive, dos::FreeSpace* space);
 void dos_set_verify(bool on);
 bool dos_verify();  // the verify flag as last set
 const char* dos_getenv(const char* name);
+// The result of the last file or directory call above that failed (0 when
+// none has), for the diagnostics' reason (see dos_error_text).
+long dos_last_failure();
 
 // Where the drives lie on the host (see dos::HostPathsApi). Without a host
 // side to the drives the translations give ERR_INVALID_FUNCTION and the

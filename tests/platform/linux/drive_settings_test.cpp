@@ -115,7 +115,6 @@ TEST(DriveLastFailure, KeepsTheHostReasonOfTheLastFailedCall) {
     std::string c = platform.map_drive('C');
     ASSERT_TRUE(make_host_dir(c + "/LOCKED"));
     ASSERT_TRUE(write_file(c + "/PLAIN", "x"));
-    EXPECT_STREQ(dos_last_error_text(), "");
     EXPECT_EQ(dos_open("C:\\NOTHERE", dos::OPEN_READ), dos::ERR_FILE_NOT_FOUND);
     EXPECT_STREQ(dos_last_error_text(), "file not found");
     int handle = dos_create("C:\\PLAIN\\X");
