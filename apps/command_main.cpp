@@ -6,6 +6,7 @@
 
 #include "apps/standard_options.h"
 #include "batch/batch_run.h"
+#include "platform/clib/con_io.h"
 #include "platform/linux/real_platform.h"
 
 extern char** environ;
@@ -57,7 +58,9 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stderr);
         return USAGE_STATUS;
     }
-    start_real_platform(true);
+    start_real_platform("quorvel-command", true);
+    // A prompt that finds the keyboard input ended ends the program.
+    con_set_input_end_exits();
     int level = batch_run("", argv[2], params);
     return level < 0 ? 1 : level;
 }

@@ -31,6 +31,6 @@ const char HELP_TEXT[] =
 int main(int argc, char** argv) {
     int answered = answer_standard_option(argc, argv, "dravelin", HELP_TEXT, environ);
     if (answered >= 0) return answered;
-    start_real_platform(false, &motion_axes);
+    start_real_platform("dravelin", false, &motion_axes);
     con_exit(lister_main(argc, argv));
 }

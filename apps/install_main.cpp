@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         show_no_arguments_usage("quorvel-install", argv[1]);
         return USAGE_STATUS;
     }
-    start_real_platform(true);
+    start_real_platform("quorvel-install", true);
 
     char host_path[PATH_MAX];
     char dos_path[dos::PATH_TEXT_SIZE];

@@ -158,7 +158,7 @@ void join_sources(const CopyRequest& request) {
 void command_copy(BatchSession*, BatchFrame*, const char* rest) {
     CopyRequest request;
     if (!parse_copy_request(rest, &request)) return;
-    bool verify = dos_get_verify();
+    bool verify = dos_verify();
     if (request.verify) dos_set_verify(true);
     bool join = request.source_count > 1 ||
                 (has_wildcards(request.sources[0]) && request.target[0] != '\0' &&

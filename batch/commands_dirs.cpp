@@ -41,7 +41,7 @@ void command_cd(BatchSession*, BatchFrame*, const char* rest) {
     if (drive_missing(path)) return;
     if (path[0] == '\0' || (path[1] == ':' && path[2] == '\0')) {
         char current[BATCH_PATH_SIZE];
-        if (dos_get_drive_dir(path_drive(path), current, sizeof current) >= 0)
+        if (dos_getdcwd(path_drive(path), current, sizeof current) >= 0)
             out_printf("%s\n", current);
         return;
     }
@@ -59,7 +59,7 @@ void command_rd(BatchSession*, BatchFrame*, const char* rest) {
     if (!one_path(rest, path, sizeof path, true) || drive_missing(path)) return;
     char full[BATCH_PATH_SIZE], current[BATCH_PATH_SIZE];
     if (full_path(path, full, sizeof full) &&
-        dos_get_drive_dir(path_drive(path), current, sizeof current) >= 0 &&
+        dos_getdcwd(path_drive(path), current, sizeof current) >= 0 &&
         text_equal_nocase(full, current)) {
         out_printf(batch_msg::RD_CURRENT, full);
         return;

@@ -73,7 +73,7 @@ bool full_path(const char* path, char* out, int size) {
     int drive = path_drive(path);
     const char* p = path[0] != '\0' && path[1] == ':' ? path + 2 : path;
     char base[BATCH_PATH_SIZE];
-    if (drive < 0 || drive >= 26 || dos_get_drive_dir(drive, base, sizeof base) < 0) return false;
+    if (drive < 0 || drive >= 26 || dos_getdcwd(drive, base, sizeof base) < 0) return false;
     if (is_slash(*p)) base[3] = '\0';  // "X:\"
     text_copy(out, size, base);
     while (*p != '\0') {

@@ -108,7 +108,7 @@ std::string self_path() {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--view") == 0) {
-        start_real_platform(false);
+        start_real_platform("bench_viewer_index", false);
         return view_text_file(argv[2], argv[2]) == 0 ? 0 : 1;
     }
     long lines = argc > 1 ? std::atol(argv[1]) : 1000000;

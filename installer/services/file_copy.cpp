@@ -6,8 +6,10 @@
 #include "common/sizes.h"
 #include "common/text.h"
 #include "installer/services/disk_list.h"
+#include "installer/services/disk_reports.h"
 #include "installer/services/install_globals.h"
 #include "platform/clib/con_io.h"
+#include "platform/clib/diagnostics.h"
 #include "platform/clib/dos_calls.h"
 
 namespace {
@@ -48,9 +50,20 @@ bool join_path(char* path, const char* directory, const char* name) {
     end_installer(status, renamed_dir);
 }
 
+// The message of a failure, with its line on standard error (what, path
+// and reason).
+[[noreturn]] void fail_saying(const char* message, int status, const char* renamed_dir,
+                              const char* what, const char* path, const char* reason) {
+    report_file_failure(what, path, reason);
+    fail(message, status, renamed_dir);
+}
+
 // A failure after the temporary file was made: it goes, the target stays.
+// what, path and reason: the line on standard error.
 [[noreturn]] void fail_discarding(int temp, const char* temp_path, const char* message,
-                                  const char* renamed_dir) {
+                                  const char* renamed_dir, const char* what, const char* path,
+                                  const char* reason) {
+    report_file_failure(what, path, reason);
     dos_close(temp);
     dos_remove(temp_path);
     fail(message, 11, renamed_dir);
@@ -70,14 +83,18 @@ bool is_control_file(const char* name) {
 int open_source(const char* source_path, dos::FileTime* time, long* size, const char* renamed_dir) {
     int source = dos_open(source_path, dos::OPEN_READ);
     if (source < 0) {
+        report_file_failure("cannot open", source_path, dos_error_text(source));
         con_printf("\n\aERROR! Unable to Open file %s \n\n", source_path);
         end_installer(9, renamed_dir);
     }
     *size = dos_seek(source, 0, dos::SEEK_FROM_END);
-    if (dos_get_file_time(source, time) < 0 || *size < 0 ||
-        dos_seek(source, 0, dos::SEEK_FROM_START) != 0) {
+    int timed = dos_get_file_time(source, time);
+    long back = dos_seek(source, 0, dos::SEEK_FROM_START);
+    if (timed < 0 || *size < 0 || back != 0) {
         dos_close(source);
-        fail(READ_FAILED, 11, renamed_dir);
+        int error = timed < 0 ? timed : *size < 0 ? static_cast<int>(*size) : static_cast<int>(back);
+        fail_saying(READ_FAILED, 11, renamed_dir, "cannot read", source_path,
+                    dos_error_text(error));
     }
     return source;
 }
@@ -86,25 +103,29 @@ int open_source(const char* source_path, dos::FileTime* time, long* size, const 
 // temporary file, then closes the source. A source that ends early, or that
 // has another size once they are read (it grew or shrank while it was
 // copied), is a read error: the copy would be no whole file.
-void copy_contents(int source, long size, int temp, const char* temp_path,
-                   const char* renamed_dir) {
+void copy_contents(int source, const char* source_path, long size, int temp,
+                   const char* temp_path, const char* renamed_dir) {
     for (long left = size; left > 0;) {
         unsigned long want = left < COPY_CHUNK ? static_cast<unsigned long>(left) : COPY_CHUNK;
         long got = dos_read(source, copy_buffer, want);
         if (got <= 0 || got > static_cast<long>(want)) {
             dos_close(source);
-            fail_discarding(temp, temp_path, READ_FAILED, renamed_dir);
+            fail_discarding(temp, temp_path, READ_FAILED, renamed_dir, "cannot read", source_path,
+                            got < 0 ? dos_error_text(static_cast<int>(got)) : "the file ended early");
         }
         long put = dos_write(temp, copy_buffer, static_cast<unsigned long>(got));
         if (put != got) {
             dos_close(source);
-            fail_discarding(temp, temp_path, WRITE_FAILED, renamed_dir);
+            fail_discarding(temp, temp_path, WRITE_FAILED, renamed_dir, "cannot write", temp_path,
+                            dos_error_text(static_cast<int>(put)));
         }
         left -= got;
     }
     long size_now = dos_seek(source, 0, dos::SEEK_FROM_END);
     dos_close(source);
-    if (size_now != size) fail_discarding(temp, temp_path, READ_FAILED, renamed_dir);
+    if (size_now != size)
+        fail_discarding(temp, temp_path, READ_FAILED, renamed_dir, "cannot read", source_path,
+                        "the file changed its size while it was copied");
 }
 
 // The written temporary file takes the final name.
@@ -112,20 +133,29 @@ void put_in_place(int temp, const char* temp_path, const char* final_path,
                   const dos::FileTime& time, const char* renamed_dir) {
     // The time is set on the open file, so that nothing written after it
     // can change it again.
-    if (dos_set_file_time(temp, time) < 0)
-        fail_discarding(temp, temp_path, WRITE_FAILED, renamed_dir);
+    int result = dos_set_file_time(temp, time);
+    if (result < 0)
+        fail_discarding(temp, temp_path, WRITE_FAILED, renamed_dir, "cannot set the time of",
+                        temp_path, dos_error_text(result));
     // With the verify flag on, the new contents reach stable storage before
     // they take the final name.
-    if (dos_verify() && dos_commit(temp) < 0) {
+    result = dos_verify() ? dos_commit(temp) : 0;
+    if (result < 0) {
         dos_close(temp);
-        fail(CLOSE_FAILED, 12, renamed_dir);
+        fail_saying(CLOSE_FAILED, 12, renamed_dir, "cannot commit", temp_path,
+                    dos_error_text(result));
     }
-    if (dos_close(temp) < 0) fail(CLOSE_FAILED, 12, renamed_dir);
+    result = dos_close(temp);
+    if (result < 0)
+        fail_saying(CLOSE_FAILED, 12, renamed_dir, "cannot close", temp_path,
+                    dos_error_text(result));
 
     // The rename replaces an old file of the final name in one step: until
     // then the old file stays whole.
-    if (dos_rename(temp_path, final_path) < 0)
-        fail("\n\aError renaming temporary file\n\n", 13, renamed_dir);
+    result = dos_rename(temp_path, final_path);
+    if (result < 0)
+        fail_saying("\n\aError renaming temporary file\n\n", 13, renamed_dir,
+                    "cannot rename the temporary file to", final_path, dos_error_text(result));
 }
 
 // copy_file without the flush of target_dir's entries.
@@ -145,9 +175,11 @@ void copy_into(const char* source_path, const char* target_dir, const char* rena
     int temp = paths_fit ? dos_create(temp_path) : -1;
     if (temp < 0) {
         dos_close(source);
-        fail("\n\aERROR! Unable to Create temporary file\n\n", 10, renamed_dir);
+        fail_saying("\n\aERROR! Unable to Create temporary file\n\n", 10, renamed_dir,
+                    "cannot create the temporary file", paths_fit ? temp_path : target_dir,
+                    paths_fit ? dos_error_text(temp) : "too long for a DOS path");
     }
-    copy_contents(source, size, temp, temp_path, renamed_dir);
+    copy_contents(source, source_path, size, temp, temp_path, renamed_dir);
     put_in_place(temp, temp_path, final_path, time, renamed_dir);
 }
 
@@ -173,7 +205,10 @@ void copy_file(const char* source_path, const char* target_dir) {
 }
 
 void flush_directory(const char* directory) {
-    if (dos_verify() && dos_commit_dir(directory) < 0) fail(CLOSE_FAILED, 12, nullptr);
+    int result = dos_verify() ? dos_commit_dir(directory) : 0;
+    if (result < 0)
+        fail_saying(CLOSE_FAILED, 12, nullptr, "cannot flush the entries of", directory,
+                    dos_error_text(result));
 }
 
 int make_flushed_directory(const char* path) {

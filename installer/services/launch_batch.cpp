@@ -3,9 +3,11 @@
 #include <cstdio>
 
 #include "installer/services/disk_list.h"
+#include "installer/services/disk_reports.h"
 #include "installer/services/file_copy.h"
 #include "installer/services/prompts.h"
 #include "platform/clib/con_io.h"
+#include "platform/clib/diagnostics.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/dos_stdio.h"
 
@@ -19,6 +21,7 @@ constexpr char BATCH_TEMP_PATH[] = "\\TEMP.$$$";
 
 [[noreturn]] void unable_to_create(const char* batch_name) {
     con_printf("\nUnable to create %s\n", batch_name);
+    report_file_failure("cannot create the batch file", batch_name, dos_last_error_text());
     con_exit(14);
 }
 

@@ -38,11 +38,6 @@ bool list_entry(const char* list, int n, const char** start, int* length) {
 
 }  // namespace
 
-bool dos_drive_exists(int drive) { return g_platform->dos->drive_exists(drive); }
-int dos_get_drive_dir(int drive, char* buffer, int size) {
-    return g_platform->dos->get_current_dir(drive, buffer, size);
-}
-bool dos_get_verify() { return g_platform->dos->verify(); }
 int dos_rmdir(const char* path) { return g_platform->dos->remove_dir(path); }
 int dos_changer_disk(int drive) { return g_platform->dos->current_disk(drive); }
 

@@ -1,14 +1,12 @@
-// The drives' state as free functions over the platform handle: whether a
-// drive exists, the current directory of any drive, the verify switch,
-// which disk a changer drive holds, removing a directory, and starting a
-// child process that finds each changer drive with the disk now in it.
+// The drives' state as free functions over the platform handle (whether a
+// drive exists, the current directory of any drive and the verify switch
+// are in dos_calls.h): which disk a changer drive holds, removing a
+// directory, and starting a child process that finds each changer drive
+// with the disk now in it.
 #pragma once
 
-bool dos_drive_exists(int drive);  // 0 = A
-// Full current directory of the drive ("A:\DESIGN"); a negative DOS error
-// for an unmapped drive.
-int dos_get_drive_dir(int drive, char* buffer, int size);
-bool dos_get_verify();
+#include "platform/clib/dos_calls.h"
+
 int dos_rmdir(const char* path);
 // Which disk of the drive's list (DOS_DRIVE_X) is in it: 0 for the first.
 int dos_changer_disk(int drive);

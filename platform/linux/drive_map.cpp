@@ -1,5 +1,10 @@
 #include "platform/linux/drive_map.h"
 
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
 #include "platform/core/dos_names.h"
 #include "platform/core/dos_paths.h"
 #include "platform/linux/host_directory_disk.h"
@@ -44,20 +49,58 @@ bool dos_names(const std::vector<std::string>& names, std::string* bad) {
     return true;
 }
 
+// Why a directory of a setting cannot be a disk; "" when it can.
+std::string refusal_of(const std::string& root) {
+    struct stat st;
+    if (::stat(root.c_str(), &st) != 0) return std::strerror(errno);
+    return S_ISDIR(st.st_mode) ? "" : "not a directory";
+}
+
 }  // namespace
 
-void DriveMap::read_environment(const std::function<const char*(const char*)>& get_env,
-                                Roots* roots) const {
-    roots->assign(DRIVE_COUNT, {});
+std::vector<DriveSetting> read_drive_settings(
+    const std::function<const char*(const char*)>& get_env, const std::string& host_cwd) {
+    std::vector<DriveSetting> settings(DRIVE_COUNT);
     for (int d = 0; d < DRIVE_COUNT; ++d) {
         char name[] = "DOS_DRIVE_X";
         name[10] = static_cast<char>('A' + d);
         const char* value = get_env(name);
         if (value == nullptr || value[0] == '\0') {
             name[10] = static_cast<char>('a' + d);
-            value = get_env(name);
+            const char* lower = get_env(name);
+            if (lower != nullptr || value == nullptr) value = lower;
+            if (lower == nullptr) name[10] = static_cast<char>('A' + d);
         }
-        if (value != nullptr) (*roots)[static_cast<size_t>(d)] = split_list(value, host_cwd_);
+        if (value == nullptr) continue;
+        DriveSetting& setting = settings[static_cast<size_t>(d)];
+        setting.variable = name;
+        setting.value = value;
+        for (const std::string& root : split_list(value, host_cwd)) {
+            std::string reason = refusal_of(root);
+            if (reason.empty())
+                setting.roots.push_back(root);
+            else
+                setting.refused.push_back({root, reason});
+        }
+    }
+    return settings;
+}
+
+void DriveMap::read_environment(const std::function<const char*(const char*)>& get_env,
+                                Roots* roots) {
+    roots->assign(DRIVE_COUNT, {});
+    std::vector<DriveSetting> settings = read_drive_settings(get_env, host_cwd_);
+    for (int d = 0; d < DRIVE_COUNT; ++d) {
+        DriveSetting& setting = settings[static_cast<size_t>(d)];
+        std::string letter = std::string(1, static_cast<char>('A' + d)) + ":";
+        for (const RefusedDisk& refused : setting.refused) {
+            std::string outcome = setting.roots.empty() ? letter + " is not mapped"
+                                                        : "left out of the disks of " + letter;
+            warnings_.push_back(setting.variable + ": " + refused.path + ": " + refused.reason +
+                                "; " + outcome);
+            if (refusals_[d].empty()) refusals_[d] = warnings_.back();
+        }
+        (*roots)[static_cast<size_t>(d)] = std::move(setting.roots);
     }
 }
 
@@ -70,8 +113,8 @@ bool DriveMap::choose_start(Roots* roots, std::string* problem) {
     int best = deepest_root(all.roots, host_cwd_, &rest);
     if (best < 0) {
         if (!(*roots)[2].empty()) {
-            *problem = "The current directory " + host_cwd_ +
-                       " is on no mapped drive, and DOS_DRIVE_C maps C: elsewhere.";
+            *problem = "current directory: " + host_cwd_ +
+                       ": on no mapped drive, and DOS_DRIVE_C maps C: elsewhere";
             return false;
         }
         (*roots)[2].push_back(host_cwd_);
@@ -81,11 +124,11 @@ bool DriveMap::choose_start(Roots* roots, std::string* problem) {
     std::vector<std::string> names = split_host(rest);
     std::string bad;
     if (!dos_names(names, &bad)) {
-        *problem = "The current directory " + host_cwd_ + " has a name that is no DOS name: " + bad;
+        *problem = "current directory: " + host_cwd_ + ": has a name that is no DOS name: " + bad;
         return false;
     }
     if (!path_fits(names)) {
-        *problem = "The current directory " + host_cwd_ + " is too deep for a DOS path.";
+        *problem = "current directory: " + host_cwd_ + ": too deep for a DOS path";
         return false;
     }
     current_drive_ = all.drives[static_cast<size_t>(best)];
@@ -107,7 +150,7 @@ bool DriveMap::start(const std::function<const char*(const char*)>& get_env, con
     if (problem == nullptr) problem = &ignored;
     test_ = test;
     if (host_cwd == nullptr || host_cwd[0] != '/') {
-        *problem = "The current directory cannot be read.";
+        *problem = "current directory: cannot be read";
         return false;
     }
     host_cwd_ = real_path(host_cwd, "/");

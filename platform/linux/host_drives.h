@@ -65,6 +65,11 @@ class HostDrives : public DosApi, public HostPathsApi {
     void drop_caches() override;
     int remove_dir(const char* path) override;
     int current_disk(int drive) const override;
+    long last_failure(const char** host_reason) override;
+    int drive_disks(int drive, char* text, int size) override;
+    int drive_refusal(int drive, char* text, int size) override;
+    int sub_folders_holding(const char* host_folder, const char* name, char* text,
+                            int size) override;
 
   private:
     explicit HostDrives(const HostDrivesOptions& options);
@@ -82,6 +87,13 @@ class HostDrives : public DosApi, public HostPathsApi {
     SearchTable searches_;
     bool verify_ = false;
     DriveEntries entries_;
+    // The last failed call: its result and the host's words for it.
+    long failure_ = 0;
+    std::string failure_reason_;
+
+    // Keeps a failed call's result with the host error noted in it.
+    template <typename Result>
+    Result ended(Result result);
 };
 
 }  // namespace dos

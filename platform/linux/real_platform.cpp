@@ -11,7 +11,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "platform/clib/diagnostics.h"
+#include "platform/core/dos_paths.h"
+#include "platform/linux/drive_settings.h"
+#include "platform/linux/host_directory_disk.h"
 #include "platform/api/platform.h"
 #include "platform/clib/con_io.h"
 #include "platform/core/arena_heap.h"
@@ -19,6 +24,8 @@
 #include "platform/linux/real_host.h"
 #include "platform/linux/terminal_console.h"
 #include "platform/linux/terminal_mouse.h"
+
+extern char** environ;
 
 namespace {
 
@@ -54,21 +61,26 @@ void ignore_file_size_signal() {
 
 }  // namespace
 
-void start_real_platform(bool installer, const uint16_t* motion_axes) {
+void start_real_platform(const char* program, bool installer, const uint16_t* motion_axes) {
+    diag_set_program(program);
     if (!fill_standard_descriptors()) {
-        std::fprintf(stderr, "%s: /dev/null: %s\n", installer ? "install" : "DRAVELIN",
-                     std::strerror(errno));
+        std::fprintf(stderr, "%s: /dev/null: %s\n", program, std::strerror(errno));
         std::exit(1);
     }
     ignore_file_size_signal();
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
+    std::vector<std::string> warnings = dos::drive_variable_warnings(environ);
+    dos::HostDrivesOptions drive_options;
+    drive_options.warnings = &warnings;
     std::string problem;
-    static std::unique_ptr<dos::HostDrives> drives =
-        dos::HostDrives::create(std::function<const char*(const char*)>(host_env), cwd, &problem);
+    static std::unique_ptr<dos::HostDrives> drives = dos::HostDrives::create(
+        std::function<const char*(const char*)>(host_env), cwd, &problem, drive_options);
+    // The console has not taken the terminal yet: the lines go out at once.
+    for (const std::string& line : warnings) diag_report(line.c_str(), nullptr, nullptr);
     if (!drives) {
-        std::fprintf(stderr, "%s\n",
-                     problem.empty() ? "The drives cannot be mapped." : problem.c_str());
+        diag_report(problem.empty() ? "drives: cannot be mapped" : problem.c_str(), nullptr,
+                    nullptr);
         std::exit(1);
     }
     static std::unique_ptr<host::HostApi> real_host = host::make_real_host();
@@ -94,9 +106,11 @@ void start_real_platform(bool installer, const uint16_t* motion_axes) {
     platform.heap = arena.get();
     platform.host = real_host.get();
     g_platform = &platform;
+}
 
-    if (installer)
-        con_set_input_end_exits();
-    else
-        con_set_input_end_key(27);
+std::string drive_mapping_in_force(char* const* environment) {
+    char cwd[4096];
+    std::string base =
+        getcwd(cwd, sizeof cwd) != nullptr ? dos::canonical(dos::normalize(cwd)) : "/";
+    return dos::drive_mapping_text(dos::settings_of_environment(environment, base));
 }

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -64,6 +65,13 @@ bool input_counts_as_ended(const TerminalOptions& options, bool output_tty, bool
     return options.no_keys_for_unseen_output && !output_tty && input_tty;
 }
 
+// Whether two descriptors are the same terminal device.
+bool same_terminal(int a, int b) {
+    struct stat first, second;
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) &&
+           S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
+
 void write_to_fd(void* fd, const char* bytes, size_t count) {
     write_all(*static_cast<const int*>(fd), bytes, count);
 }
@@ -96,6 +104,8 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
     term::decoder_init(&decoder_, input_tty_ && utf8_, !input_tty_, input_tty_);
     last_input_ms_ = now_ms();
     if (options.handle_signals) modes_.handle_signals(this);
+    if (output_tty_ && error_tty_ && same_terminal(options.output_fd, options.error_fd))
+        modes_.hold_errors_for(options.error_fd);
     modes_.take();
 }
 
@@ -154,6 +164,7 @@ void TerminalConsole::bios_scroll(int function, int lines, uint8_t fill_attribut
 }
 
 void TerminalConsole::write_error(const char* bytes, size_t count) {
+    if (modes_.hold_error(bytes, count)) return;
     flush();
     write_all(error_fd_, bytes, count);
     if (error_tty_) output_->error_written();

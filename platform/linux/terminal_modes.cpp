@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/ansi_writer.h"
 
@@ -156,6 +157,29 @@ void TerminalModes::give_back(GiveBack why) {
     if (why == GiveBack::END) active_ = 0;
     if (why == GiveBack::CHILD) given_back_ = 1;
     if (why == GiveBack::STOP) stopped_ = 1;
+    write_held_errors();
+}
+
+bool TerminalModes::hold_error(const char* bytes, size_t count) {
+    if (hold_fd_ < 0 || !active_ || given_back_ || stopped_) return false;
+    size_t length = static_cast<size_t>(held_length_);
+    if (length > 0 && length - last_line_at_ == count &&
+        std::memcmp(held_ + last_line_at_, bytes, count) == 0)
+        return true;
+    if (count > HELD_ERROR_BYTES - length) return true;
+    std::memcpy(held_ + length, bytes, count);
+    last_line_at_ = length;
+    // The length grows once the bytes are in place, for a signal's give-back.
+    held_length_ = static_cast<sig_atomic_t>(length + count);
+    return true;
+}
+
+void TerminalModes::write_held_errors() {
+    size_t length = static_cast<size_t>(held_length_);
+    if (hold_fd_ < 0 || length == 0) return;
+    held_length_ = 0;
+    last_line_at_ = 0;
+    write_all(hold_fd_, held_, length);
 }
 
 void TerminalModes::retake_after_stop() {

@@ -17,7 +17,7 @@ using batch_test::BatchTest;
 
 std::string drive_dir(int drive) {
     char text[dos::PATH_TEXT_SIZE] = {};
-    dos_get_drive_dir(drive, text, sizeof text);
+    dos_getdcwd(drive, text, sizeof text);
     return text;
 }
 
@@ -36,7 +36,7 @@ TEST_F(BatchTest, DrivesDirectoriesVerifyAndEnvironmentAreAsTheyWere) {
     EXPECT_EQ(dos_get_drive(), 2);
     EXPECT_EQ(drive_dir(0), "A:\\");
     EXPECT_EQ(drive_dir(2), "C:\\WORK");
-    EXPECT_FALSE(dos_get_verify());
+    EXPECT_FALSE(dos_verify());
     EXPECT_STREQ(dos_getenv("KEPT"), "installer's");
     EXPECT_EQ(dos_getenv("NEW"), nullptr);
     EXPECT_TRUE(host_exists(a_ + "/ON_A/T.BAT"));  // the copy went to A:'s directory then

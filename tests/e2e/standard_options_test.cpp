@@ -33,6 +33,8 @@ class StandardOptions : public ::testing::TestWithParam<Program> {
         fs::remove_all(root_);
         fs::create_directories(root_ / "elsewhere");
         fs::create_directories(root_ / "here");
+        fs::create_directories(root_ / "set" / "disk1");
+        fs::create_directories(root_ / "set" / "disk2");
     }
     void TearDown() override {
         std::error_code ignored;
@@ -40,11 +42,13 @@ class StandardOptions : public ::testing::TestWithParam<Program> {
     }
 
     // A mapping that stops a run: the current directory lies on no mapped
-    // drive while C: is mapped elsewhere; A: a changer of two disks.
+    // drive while C: is mapped elsewhere; A: a changer of two disks (that
+    // exist, so that the drive layer takes them).
     CapturedRun run(const std::vector<std::string>& args) {
         std::vector<std::string> env = {"DOS_DRIVE_C=" + (root_ / "elsewhere").string(),
-                                        "DOS_DRIVE_A=/set/disk1:/set/disk2", "PATH=/usr/bin:/bin",
-                                        "TERM=dumb"};
+                                        "DOS_DRIVE_A=" + (root_ / "set" / "disk1").string() + ":" +
+                                            (root_ / "set" / "disk2").string(),
+                                        "PATH=/usr/bin:/bin", "TERM=dumb"};
         return run_program_capture(GetParam().path, args, env, "", (root_ / "here").string());
     }
 
@@ -84,8 +88,12 @@ TEST_P(StandardOptions, HelpNamesTheVariablesAndEndsWithTheMappingInForce) {
     const std::string mapping =
         "Drive mapping in force (DOS_DRIVE_<letter> as set):\n"
         "  A:  changer with 2 disks\n"
-        "      disk 1: /set/disk1\n"
-        "      disk 2: /set/disk2\n"
+        "      disk 1: " +
+        (root_ / "set" / "disk1").string() +
+        "\n"
+        "      disk 2: " +
+        (root_ / "set" / "disk2").string() +
+        "\n"
         "  C:  " +
         (root_ / "elsewhere").string() + "\n";
     ASSERT_GE(result.out.size(), mapping.size());
