@@ -13,6 +13,7 @@
 #include "platform/linux/host_drives.h"
 #include "platform/api/platform.h"
 #include "platform/linux/real_host.h"
+#include "platform/linux/scratch_room.h"
 #include "platform/linux/terminal_console.h"
 #include "platform/linux/terminal_mouse.h"
 
@@ -47,6 +48,7 @@ void start_real_platform(bool installer) {
                                      std::getenv("TERM"), std::getenv("DOS_MOUSE"));
     static mouse::TerminalMouse terminal_mouse(&console, mouse_wanted);
 
+    static scratch::ScratchRoom scratch_room;
     static Platform platform;
     platform.dos = drives.get();
     platform.host_paths = drives.get();
@@ -54,6 +56,7 @@ void start_real_platform(bool installer) {
     platform.mouse = &terminal_mouse;
     platform.heap = arena.get();
     platform.host = real_host.get();
+    platform.scratch = &scratch_room;
     g_platform = &platform;
 
     if (installer)
