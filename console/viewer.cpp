@@ -7,10 +7,11 @@
 #include "console/line_index.h"
 #include "console/strings.h"
 #include "console/view_console.h"
-#include "platform/clib/con_io.h"
 #include "platform/api/dos_api.h"
+#include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/dos_stdio.h"
+#include "platform/clib/scratch_calls.h"
 
 namespace {
 
@@ -226,7 +227,10 @@ int16_t view_text_file(const char* title, const char* path) {
         checked_free(message, "$standby");
         return static_cast<int16_t>(opened);
     }
+    // The index is the viewer's own: a signal that ends the program takes it.
+    dos_remove_on_signal(INDEX_FILE_NAME);
     if (build_index(&viewer) != 0) {
+        dos_keep_on_signal(INDEX_FILE_NAME);
         release_slots(&viewer);
         dos_fclose(viewer.index);
         dos_fclose(viewer.text);
@@ -245,6 +249,7 @@ int16_t view_text_file(const char* title, const char* path) {
     dos_fclose(viewer.index);
     dos_fclose(viewer.text);
     checked_free(message, "$standby");
+    dos_keep_on_signal(INDEX_FILE_NAME);
     dos_remove(INDEX_FILE_NAME);
     release_slots(&viewer);
     return 0;

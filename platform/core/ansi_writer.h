@@ -13,6 +13,7 @@ namespace ansi {
 constexpr char MOUSE_REPORTS_ON[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char MOUSE_REPORTS_OFF[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
 constexpr char COLOURS_OFF[] = "\x1b[0m";
+constexpr char CURSOR_SHOWN[] = "\x1b[?25h";
 
 constexpr size_t WRITER_BUFFER_SIZE = 16384;
 
