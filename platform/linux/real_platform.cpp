@@ -6,12 +6,13 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 
-#include "platform/core/arena_heap.h"
-#include "platform/clib/con_io.h"
-#include "platform/linux/host_drives.h"
 #include "platform/api/platform.h"
+#include "platform/clib/con_io.h"
+#include "platform/core/arena_heap.h"
+#include "platform/linux/host_drives.h"
 #include "platform/linux/real_host.h"
 #include "platform/linux/scratch_room.h"
 #include "platform/linux/terminal_console.h"
@@ -24,9 +25,7 @@ constexpr size_t HEAP_BYTES = 64 * 1024;
 
 const char* host_env(const char* name) { return std::getenv(name); }
 
-}  // namespace
-
-void start_real_platform(bool installer) {
+void start_backends(bool installer) {
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
     std::string problem;
@@ -63,4 +62,32 @@ void start_real_platform(bool installer) {
         con_set_input_end_exits();
     else
         con_set_input_end_key(27);
+}
+
+bool out_of_memory_installer = false;
+
+// The free store's new-handler: an allocation of the platform that fails
+// ends the program with its one line, even when no exception can be thrown
+// any more (the runtime's own reserve for them may be missing too).
+void on_free_store_exhausted() { exit_out_of_memory(out_of_memory_installer); }
+
+}  // namespace
+
+void start_real_platform(bool installer) {
+    out_of_memory_installer = installer;
+    std::set_new_handler(on_free_store_exhausted);
+    try {
+        start_backends(installer);
+    } catch (const std::bad_alloc&) {
+        exit_out_of_memory(installer);
+    }
+}
+
+[[noreturn]] void exit_out_of_memory(bool installer) {
+    const char* line = installer ? "quorvel-install: out of memory\n" : "dravelin: out of memory\n";
+    size_t length = 0;
+    while (line[length] != '\0') ++length;
+    ssize_t written = write(2, line, length);
+    (void)written;
+    std::exit(installer ? 6 : 255);
 }

@@ -8,4 +8,10 @@
 // line on standard error and ends with status 1 before anything else.
 // installer: a read after the end of standard input ends the program
 // (installer) or gives Esc (lister).
+// When the backends cannot get memory: "quorvel-install: out of memory"
+// (status 6) or "dravelin: out of memory" (status 255), as below.
 void start_real_platform(bool installer);
+
+// Prints the program's one out-of-memory line on standard error and ends
+// with its status; for a main that catches std::bad_alloc from the platform.
+[[noreturn]] void exit_out_of_memory(bool installer);
