@@ -76,6 +76,11 @@ TEST(CrashSignals, RealFaultsGiveTheTerminalBackAndEndByTheirSignal) {
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.title);
+#ifdef UNDER_SANITIZER
+        // The undefined-behaviour sanitizer reports the null store itself
+        // and ends the program without any signal.
+        if (one.key == 'n') continue;
+#endif
         ptytest::PtySession session;
         ASSERT_TRUE(session.start_function(run_faulting_program));
         ASSERT_TRUE(session.wait_for_text("READY", 5000));
