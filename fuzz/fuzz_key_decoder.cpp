@@ -7,8 +7,7 @@
 // ways must give the same keys and the same reports, and every key and
 // report must be well formed.
 //
-// SETTINGS lists every setting of decoder_init; a setting added there is
-// added to the table.
+// SETTING_FIELDS lists the decoder's settings; every combination is run.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -18,15 +17,24 @@
 
 namespace {
 
-struct Setting {
-    bool utf8;
-    bool keep_nul;
+// Every setting of the decoder, a boolean field each; the target runs
+// every combination of them. A setting added to KeyDecoder is added here
+// (its field set directly, so that the target does not depend on the
+// argument list of decoder_init).
+bool term::KeyDecoder::*const SETTING_FIELDS[] = {
+    &term::KeyDecoder::utf8,
+    &term::KeyDecoder::keep_nul,
 };
-constexpr Setting SETTINGS[] = {
-    {false, false},
-    {false, true},
-    {true, false},
-    {true, true},
+constexpr unsigned SETTING_COUNT = sizeof SETTING_FIELDS / sizeof SETTING_FIELDS[0];
+
+// Combination `bits` of the settings (bit k: field k on).
+struct Setting {
+    unsigned bits;
+    bool on(bool term::KeyDecoder::*field) const {
+        for (unsigned k = 0; k < SETTING_COUNT; ++k)
+            if (SETTING_FIELDS[k] == field) return (bits >> k) & 1;
+        return false;
+    }
 };
 
 struct Decoded {
@@ -51,8 +59,9 @@ void take_out(term::KeyDecoder* decoder, Decoded* out) {
 // a byte at a time).
 Decoded decode(const Setting& setting, const uint8_t* input, size_t size,
                const std::vector<size_t>& read_sizes) {
-    term::KeyDecoder decoder;
-    term::decoder_init(&decoder, setting.utf8, setting.keep_nul);
+    term::KeyDecoder decoder{};  // as decoder_init leaves it, then the settings
+    for (unsigned k = 0; k < SETTING_COUNT; ++k)
+        decoder.*SETTING_FIELDS[k] = ((setting.bits >> k) & 1) != 0;
     Decoded out;
     size_t at = 0;
     for (size_t turn = 0; at < size; ++turn) {
@@ -85,7 +94,7 @@ bool same_reports(const std::vector<term::MouseReport>& a,
 // An extended key is 0 and its scan code: a key sequence never ends on a
 // lone 0 unless NUL bytes are kept as keys.
 void check_keys(const Setting& setting, const std::vector<int>& keys) {
-    if (setting.keep_nul) return;
+    if (setting.on(&term::KeyDecoder::keep_nul)) return;
     for (size_t i = 0; i < keys.size(); ++i) {
         if (keys[i] != 0) continue;
         if (i + 1 == keys.size()) std::abort();
@@ -105,7 +114,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* input = data + 1 + size_count;
     size_t input_size = size - 1 - size_count;
 
-    for (const Setting& setting : SETTINGS) {
+    for (unsigned bits = 0; bits < (1u << SETTING_COUNT); ++bits) {
+        const Setting setting{bits};
         Decoded by_bytes = decode(setting, input, input_size, {1});
         Decoded by_reads = decode(setting, input, input_size, read_sizes);
         if (by_bytes.keys != by_reads.keys) std::abort();
