@@ -62,7 +62,10 @@ void ensure_signal_stack() {
 }  // namespace
 
 void catch_crash_signals(void (*give_back)()) {
+    // Installed once: the earlier handlers are never our own.
+    bool installed = crash_give_back != nullptr;
     crash_give_back = give_back;
+    if (installed) return;
     ensure_signal_stack();
     for (int i = 0; i < CRASH_SIGNAL_COUNT; ++i) {
         struct sigaction action = {};

@@ -6,8 +6,8 @@
 
 namespace con {
 
-// Installs the handlers; give_back is async-signal-safe and gives the
-// terminal back for good. Once per process.
+// Installs the handlers (once; a later call only names another give_back);
+// give_back is async-signal-safe and gives the terminal back for good.
 void catch_crash_signals(void (*give_back)());
 
 }  // namespace con
