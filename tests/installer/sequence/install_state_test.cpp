@@ -4,8 +4,20 @@
 #include "installer/sequence/install_state.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -56,6 +68,51 @@ TEST_F(UpdateListTest, EmptiedListIsFilledAgainFromTheStart) {
     ASSERT_EQ(add_update_entry(&state_, "\\OTHER", 'M', &out_of_memory), 1);
     EXPECT_EQ(state_.update_entries, 1);
     EXPECT_EQ(std::string(state_.update_list[0].path), "\\OTHER");
+}
+
+// The process's data size now, in bytes (from /proc/self/statm).
+long data_bytes() {
+    long pages[7] = {};
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (statm == nullptr) return -1;
+    int got = std::fscanf(statm, "%ld %ld %ld %ld %ld %ld %ld", &pages[0], &pages[1], &pages[2],
+                          &pages[3], &pages[4], &pages[5], &pages[6]);
+    std::fclose(statm);
+    return got == 7 ? pages[5] * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// In a child whose data size may grow by little more than 256 KiB: the list
+// stops growing with out_of_memory set, every entry before it whole. The
+// child's status: 0 as expected, 1 no failure came, 2 an entry was lost.
+int fill_list_under_data_limit() {
+    long now = data_bytes();
+    if (now < 0) return 3;
+    struct rlimit limit = {static_cast<rlim_t>(now + 256 * 1024),
+                           static_cast<rlim_t>(now + 256 * 1024)};
+    if (setrlimit(RLIMIT_DATA, &limit) != 0) return 3;
+    InstallState state;
+    init_install_state(&state);
+    bool out_of_memory = false;
+    int added = 0;
+    while (add_update_entry(&state, "\\SOME\\DIRECTORY", 'M', &out_of_memory) == 1) ++added;
+    if (!out_of_memory) return 1;
+    if (state.update_entries != added) return 2;
+    for (int i = 0; i < added; ++i)
+        if (std::string(state.update_list[i].path) != "\\SOME\\DIRECTORY") return 2;
+    return 0;
+}
+
+TEST_F(UpdateListTest, ListThatCannotGrowSaysOutOfMemoryAndKeepsItsEntries) {
+#ifdef UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizers cannot run under a data-size limit";
+#endif
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(fill_list_under_data_limit());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace
