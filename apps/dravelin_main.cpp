@@ -1,4 +1,6 @@
 // dravelin: lists the names stored in the product's catalog files.
+#include <new>
+
 #include "apps/standard_options.h"
 #include "console/input.h"
 #include "lister/lister_main.h"
@@ -32,5 +34,9 @@ int main(int argc, char** argv) {
     int answered = answer_standard_option(argc, argv, "dravelin", HELP_TEXT, environ);
     if (answered >= 0) return answered;
     start_real_platform("dravelin", false, &motion_axes);
-    con_exit(lister_main(argc, argv));
+    try {
+        con_exit(lister_main(argc, argv));
+    } catch (const std::bad_alloc&) {  // the platform's own allocations
+        exit_out_of_memory(false);
+    }
 }

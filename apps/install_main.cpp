@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "apps/standard_options.h"
 #include "installer/sequence/installer_main.h"
@@ -42,6 +43,17 @@ bool executable_path(char* path, size_t size) {
     return true;
 }
 
+// The installer with the program's own path in DOS form as its argument.
+int run_installer(int argc, char** argv) {
+    char host_path[PATH_MAX];
+    char dos_path[dos::PATH_TEXT_SIZE];
+    char* arguments[2] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    if (executable_path(host_path, sizeof host_path) &&
+        host_to_dos(host_path, dos_path, sizeof dos_path) >= 0)
+        arguments[0] = dos_path;
+    return installer_main(1, arguments);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,12 +64,9 @@ int main(int argc, char** argv) {
         return USAGE_STATUS;
     }
     start_real_platform("quorvel-install", true);
-
-    char host_path[PATH_MAX];
-    char dos_path[dos::PATH_TEXT_SIZE];
-    char* arguments[2] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    if (executable_path(host_path, sizeof host_path) &&
-        host_to_dos(host_path, dos_path, sizeof dos_path) >= 0)
-        arguments[0] = dos_path;
-    return installer_main(1, arguments);
+    try {
+        return run_installer(argc, argv);
+    } catch (const std::bad_alloc&) {  // the platform's own allocations
+        exit_out_of_memory(true);
+    }
 }

@@ -11,6 +11,7 @@
 #include "platform/api/dos_api.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/dos_stdio.h"
+#include "platform/clib/scratch_calls.h"
 
 namespace {
 
@@ -172,6 +173,21 @@ void draw_frame(const char* title, const char* standby) {
     con_flush();
 }
 
+// Opens the text and the index file, which a signal that ends the program
+// takes with it (it is the viewer's own). 0, -1 (the text) or -3 (the index).
+int open_files(Viewer* viewer, const char* path) {
+    viewer->text = dos_fopen(path, "rb");
+    if (viewer->text == nullptr) return -1;
+    viewer->index = dos_fopen(INDEX_FILE_NAME, "wb+");
+    if (viewer->index == nullptr) {
+        dos_fclose(viewer->text);
+        return -3;
+    }
+    dos_remove_on_signal(INDEX_FILE_NAME);
+    dos_fseek(viewer->index, 0, dos::SEEK_FROM_START);
+    return 0;
+}
+
 // Reads keys and runs their steps until Esc or the right button.
 void run_key_loop(Viewer* viewer) {
     for (;;) {
@@ -213,21 +229,14 @@ int16_t view_text_file(const char* title, const char* path) {
 
     draw_frame(title, standby);
 
-    viewer.text = dos_fopen(path, "rb");
-    if (viewer.text == nullptr) {
+    int opened = open_files(&viewer, path);
+    if (opened != 0) {
         checked_free(message, "$standby");
-        return -1;
+        return static_cast<int16_t>(opened);
     }
-    viewer.index = dos_fopen(INDEX_FILE_NAME, "wb+");
-    if (viewer.index == nullptr) {
-        dos_fclose(viewer.text);
-        checked_free(message, "$standby");
-        return -3;
-    }
-    dos_fseek(viewer.index, 0, dos::SEEK_FROM_START);
-
     int built = build_index(&viewer);
     if (built != 0) {
+        dos_keep_on_signal(INDEX_FILE_NAME);
         release_slots(&viewer);
         dos_fclose(viewer.index);
         dos_fclose(viewer.text);
@@ -245,6 +254,7 @@ int16_t view_text_file(const char* title, const char* path) {
 
     run_key_loop(&viewer);
 
+    dos_keep_on_signal(INDEX_FILE_NAME);
     dos_fclose(viewer.index);
     dos_fclose(viewer.text);
     checked_free(message, "$standby");

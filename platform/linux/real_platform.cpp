@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "platform/core/arena_heap.h"
 #include "platform/linux/host_drives.h"
 #include "platform/linux/real_host.h"
+#include "platform/linux/scratch_room.h"
 #include "platform/linux/terminal_console.h"
 #include "platform/linux/terminal_mouse.h"
 
@@ -59,9 +61,7 @@ void ignore_file_size_signal() {
     sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-}  // namespace
-
-void start_real_platform(const char* program, bool installer, const uint16_t* motion_axes) {
+void start_backends(const char* program, bool installer, const uint16_t* motion_axes) {
     diag_set_program(program);
     if (!fill_standard_descriptors()) {
         std::fprintf(stderr, "%s: /dev/null: %s\n", program, std::strerror(errno));
@@ -98,6 +98,7 @@ void start_real_platform(const char* program, bool installer, const uint16_t* mo
                                      std::getenv("TERM"), std::getenv("DOS_MOUSE"));
     static mouse::TerminalMouse terminal_mouse(&console, mouse_wanted, motion_axes);
 
+    static scratch::ScratchRoom scratch_room;
     static Platform platform;
     platform.dos = drives.get();
     platform.host_paths = drives.get();
@@ -105,7 +106,40 @@ void start_real_platform(const char* program, bool installer, const uint16_t* mo
     platform.mouse = &terminal_mouse;
     platform.heap = arena.get();
     platform.host = real_host.get();
+    platform.scratch = &scratch_room;
     g_platform = &platform;
+}
+
+const char* out_of_memory_program = "";
+bool out_of_memory_installer = false;
+
+// The free store's new-handler: an allocation of the platform that fails
+// ends the program with its one line, even when no exception can be thrown
+// any more (the runtime's own reserve for them may be missing too).
+void on_free_store_exhausted() { exit_out_of_memory(out_of_memory_installer); }
+
+}  // namespace
+
+void start_real_platform(const char* program, bool installer, const uint16_t* motion_axes) {
+    out_of_memory_program = program;
+    out_of_memory_installer = installer;
+    std::set_new_handler(on_free_store_exhausted);
+    try {
+        start_backends(program, installer, motion_axes);
+    } catch (const std::bad_alloc&) {
+        exit_out_of_memory(installer);
+    }
+}
+
+[[noreturn]] void exit_out_of_memory(bool installer) {
+    const char* parts[] = {out_of_memory_program, ": out of memory\n"};
+    for (const char* part : parts) {
+        size_t length = 0;
+        while (part[length] != '\0') ++length;
+        ssize_t written = write(2, part, length);
+        (void)written;
+    }
+    std::exit(installer ? 6 : 255);
 }
 
 std::string drive_mapping_in_force(char* const* environment) {

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "platform/core/ansi_writer.h"
+#include "platform/linux/crash_signals.h"
+#include "platform/linux/scratch_room.h"
 
 namespace con {
 
@@ -24,8 +26,13 @@ void write_sequence(int fd, const char* sequence) {
     write_all(fd, sequence, length);
 }
 
-void on_fatal_signal(int signal_number) {
+void give_back_for_good() {
     if (signal_modes != nullptr) signal_modes->give_back(GiveBack::FATAL);
+}
+
+void on_fatal_signal(int signal_number) {
+    give_back_for_good();
+    scratch::remove_scratch_files();
     signal(signal_number, SIG_DFL);
     raise(signal_number);
 }
@@ -149,6 +156,8 @@ void TerminalModes::give_back(GiveBack why) {
         // reset all the same.
         if (alternate_on_) write_sequence(output_fd_, ansi::ALTERNATE_SCREEN_OFF);
         if (colours_changed_ || alternate_on_) write_sequence(output_fd_, ansi::COLOURS_OFF);
+        // A fault may come in the middle of any output.
+        if (why == GiveBack::FATAL) write_sequence(output_fd_, ansi::CURSOR_SHOWN);
     }
     if (raw_on_ && have_saved_modes_) tcsetattr(input_fd_, TCSADRAIN, &saved_modes_);
     raw_on_ = 0;
@@ -217,6 +226,7 @@ void TerminalModes::handle_signals(TerminalOwner* owner) {
     catch_signal(SIGTSTP, on_stop_signal, true);
     catch_signal(SIGCONT, on_continue_signal, true);
     catch_signal(SIGWINCH, on_window_change, true);
+    catch_crash_signals(give_back_for_good);
     std::atexit(give_back_at_exit);
 }
 

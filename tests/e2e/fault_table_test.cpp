@@ -36,10 +36,8 @@ const char NEW_INSTALL_KEYS[] = "1 1Y0   ";
 const char SETPRIV[] = "/usr/bin/setpriv";
 const char STRACE[] = "/usr/bin/strace";
 
-std::string comspec() {
-    return (fs::path(__FILE__).parent_path().parent_path() / "support" / "command_processor.sh")
-        .string();
-}
+// The project's own command processor, as a user names it in COMSPEC.
+std::string comspec() { return QUORVEL_COMMAND_PATH; }
 
 bool is_regular(const std::string& path) {
     struct stat st;

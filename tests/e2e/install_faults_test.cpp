@@ -28,10 +28,8 @@ const char FINISHED[] = "Finished... PLEASE READ THE MANUAL";
 const char NEW_BATCH[] = "CD \\\r\nMOUSE.COM /1\r\nCD \\DESIGN\r\nLT\r\nCD \\\r\n";
 const char OLD_BATCH[] = "@ECHO the user's own batch file, kept whole\r\n";
 
-std::string comspec() {
-    return (fs::path(__FILE__).parent_path().parent_path() / "support" / "command_processor.sh")
-        .string();
-}
+// The project's own command processor, as a user names it in COMSPEC.
+std::string comspec() { return QUORVEL_COMMAND_PATH; }
 
 class InstallFaults : public ::testing::Test {
   protected:
