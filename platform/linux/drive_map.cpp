@@ -2,7 +2,9 @@
 
 #include "platform/core/dos_names.h"
 #include "platform/core/dos_paths.h"
+#include "platform/linux/disk_list.h"
 #include "platform/linux/host_directory_disk.h"
+#include "platform/linux/image_disk.h"
 
 namespace dos {
 
@@ -21,18 +23,6 @@ struct RootList {
         disks.push_back(disk);
     }
 };
-
-std::vector<std::string> split_list(const std::string& list, const std::string& base) {
-    std::vector<std::string> roots;
-    size_t at = 0;
-    while (at <= list.size()) {
-        size_t end = list.find(':', at);
-        if (end == std::string::npos) end = list.size();
-        if (end > at) roots.push_back(canonical(absolute(list.substr(at, end - at), base)));
-        at = end + 1;
-    }
-    return roots;
-}
 
 // Every name a DOS name; else the first that is not in *bad.
 bool dos_names(const std::vector<std::string>& names, std::string* bad) {
@@ -57,7 +47,7 @@ void DriveMap::read_environment(const std::function<const char*(const char*)>& g
             name[10] = static_cast<char>('a' + d);
             value = get_env(name);
         }
-        if (value != nullptr) (*roots)[static_cast<size_t>(d)] = split_list(value, host_cwd_);
+        if (value != nullptr) (*roots)[static_cast<size_t>(d)] = disk_roots(name, value, host_cwd_);
     }
 }
 
@@ -98,7 +88,9 @@ void DriveMap::make_disks(const Roots& roots) {
     std::shared_ptr<const HostDiskContext> context = make_host_disk_context(roots);
     for (int d = 0; d < DRIVE_COUNT; ++d)
         for (const std::string& root : roots[static_cast<size_t>(d)])
-            drives_[d].disks.push_back(make_host_directory_disk(root, d, context));
+            drives_[d].disks.push_back(disk_kind(root) == DiskKind::IMAGE
+                                           ? make_image_disk(root)
+                                           : make_host_directory_disk(root, d, context));
 }
 
 bool DriveMap::start(const std::function<const char*(const char*)>& get_env, const char* host_cwd,

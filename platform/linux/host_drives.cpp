@@ -38,6 +38,7 @@ std::unique_ptr<HostDrives> HostDrives::create(
     std::string* problem, const HostDrivesOptions& options) {
     std::unique_ptr<HostDrives> drives(new HostDrives(options));
     if (!drives->drives_.start(get_env, host_cwd, options.test, problem)) return nullptr;
+    drives->listings_.set_fixed_drive(drives->drives_.current_drive());
     return drives;
 }
 
