@@ -2,8 +2,11 @@
 // noticed although nothing on the host says so: a folder whose directory
 // time was put back, an image replaced by another of the same size and
 // time. The start drive keeps trusting its directories' times.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -14,6 +17,12 @@
 namespace {
 
 constexpr int64_t OLD_TIME = 1500000000;  // long before the test: a settled listing
+
+// Puts a time back as another program would: the drive layer is not told.
+bool set_time_behind(const std::string& path, int64_t seconds) {
+    timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    return utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+}
 
 bool opens(const char* path) {
     int handle = dos_open(path, dos::OPEN_READ);
@@ -49,10 +58,10 @@ TEST_F(DrivesSwap, AFolderSwappedUnderTheSameTimeIsReadAgainOnAMiss) {
     ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
     EXPECT_TRUE(opens("A:\\DISK1.KEY"));
     EXPECT_FALSE(opens("A:\\DISK2.KEY"));
-    // The other disk goes in; the directory shows the old time.
-    empty_host_dir(a_);
+    // The other disk goes in, behind the layer; the directory shows the old time.
+    ASSERT_EQ(std::remove((a_ + "/DISK1.KEY").c_str()), 0);
     ASSERT_TRUE(write_file_behind(a_ + "/DISK2.KEY", "2"));
-    ASSERT_TRUE(set_host_mtime(a_, OLD_TIME, 0));
+    ASSERT_TRUE(set_time_behind(a_, OLD_TIME));
     EXPECT_TRUE(opens("A:\\DISK2.KEY"));
     EXPECT_FALSE(opens("A:\\DISK1.KEY"));  // the cache's name fails on the host
     EXPECT_TRUE(found("A:\\DISK2.KEY"));
@@ -107,7 +116,7 @@ TEST_F(DrivesSwapImage, AnImageOverwrittenInPlaceUnderTheSameTimeIsNoticed) {
     EXPECT_FALSE(opens("A:\\DISK2.KEY"));
     // Same file, same size, same time: only the boot sector tells.
     std::ofstream(drive_image, std::ios::binary | std::ios::trunc) << read_file(second);
-    ASSERT_TRUE(set_host_mtime(drive_image, OLD_TIME, 0));
+    ASSERT_TRUE(set_time_behind(drive_image, OLD_TIME));
     EXPECT_TRUE(opens("A:\\DISK2.KEY"));
     EXPECT_TRUE(found("A:\\DISK2.KEY"));
     EXPECT_FALSE(opens("A:\\DISK1.KEY"));
