@@ -1,9 +1,8 @@
 // End-to-end installations from disk images: every sample edition from a
 // drive whose changer holds floppy images (made from the sample disk
 // folders with mkfs.fat and mcopy), and one from a list that mixes images,
-// folders and a pattern. The disks' batch programs are left to the
-// command processor in use (none is set here), so the files only they put
-// in place are not looked for.
+// folders and a pattern. The disks' batch programs run through the
+// command processor, as in the installations from folders.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,7 +43,15 @@ const char* const COMMON_FILES[] = {
     "3DOBJECT/CHAIR.APL",
     "3DOBJECT/KNOB2.AGH",
     "3DOBJECT/TABLE.APL",
+    // Put there by the disks' batch programs through the command processor.
+    "LIBRARY/3DOBJECT/CHAIR.APL",
+    "LIBRARY/3DOBJECT/TABLE.APL",
 };
+
+std::string comspec() {
+    return (fs::path(__FILE__).parent_path().parent_path() / "support" / "command_processor.sh")
+        .string();
+}
 
 struct EditionCase {
     const char* title;
@@ -91,7 +98,7 @@ class InstallImages : public ::testing::Test {
         fs::remove_all(target_);
         fs::create_directories(target_);
         std::vector<std::string> env = {"DOS_DRIVE_C=" + target_, "DOS_DRIVE_A=" + drive_a,
-                                        "PATH=/usr/bin:/bin"};
+                                        "COMSPEC=" + comspec(), "PATH=/usr/bin:/bin"};
         return run_program_capture(INSTALL_PATH, {}, env, keys, target_, 120);
     }
 
