@@ -125,7 +125,7 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     if (attributes == ATTR_VOLUME) return ERR_FILE_NOT_FOUND;  // no entry is a volume label
     for (char& c : pattern) c = upper_char(c);
     search->listing = listings_.read(where.place, &search->directory);
-    if (!search->listing) return ERR_PATH_NOT_FOUND;
+    if (!search->listing) return listings_.faulted() ? ERR_READ_FAULT : ERR_PATH_NOT_FOUND;
     search->disk = where.place.disk;
     search->host_directory = where.place.directory;
     if (!where.directories.empty()) {

@@ -84,7 +84,9 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
                                                   std::unique_ptr<OpenDirectory>* keep) {
     FileTime before = coarse_now();
     DirectoryRead found;
-    if (at.disk->read_directory(at.directory, &found, keep) < 0) return nullptr;
+    int result = at.disk->read_directory(at.directory, &found, keep);
+    faulted_ = result == ERR_READ_FAULT;
+    if (result < 0) return nullptr;
     if (test_ != nullptr) ++test_->listing_reads;
     // The listing before the read is not needed any more (a search still
     // walking it keeps its own reference).
@@ -131,6 +133,7 @@ bool ListingCache::stale(const Place& at, const Listing& listing) {
 }
 
 bool ListingCache::lookup(const Place& at, const char* upper, Entry* out) {
+    faulted_ = false;
     std::shared_ptr<const Listing> current = listing(at);
     if (!current) return false;
     const Entry* entry = find_entry(*current, upper);

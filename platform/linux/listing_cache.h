@@ -67,6 +67,9 @@ class ListingCache {
     std::shared_ptr<const Listing> read(const Place& at, std::unique_ptr<OpenDirectory>* keep);
     std::shared_ptr<const Listing> listing(const Place& at);
     bool lookup(const Place& at, const char* upper, Entry* out);
+    // Whether the last lookup or read failed because the directory could
+    // not be read (a damaged disk image): a read error, not a missing name.
+    bool faulted() const { return faulted_; }
     // Whether the cached listing is known to be true (asked before a change
     // through the layer); after the change it is updated, or else forgotten.
     bool current(const Place& at);
@@ -82,6 +85,7 @@ class ListingCache {
 
     DriveTestHooks* test_;
     int fixed_drive_ = -1;
+    bool faulted_ = false;
     std::unordered_map<std::string, std::shared_ptr<Listing>> cache_;
     size_t cached_entries_ = 0;
 };

@@ -40,7 +40,9 @@ int PathResolver::enter(const std::string& token, Place* at, std::vector<std::st
     char upper[NAME_SIZE];
     if (!dos_upper(token, upper)) return ERR_PATH_NOT_FOUND;
     Entry entry;
-    if (!cache_.lookup(*at, upper, &entry) || !entry.directory) return ERR_PATH_NOT_FOUND;
+    if (!cache_.lookup(*at, upper, &entry))
+        return cache_.faulted() ? ERR_READ_FAULT : ERR_PATH_NOT_FOUND;
+    if (!entry.directory) return ERR_PATH_NOT_FOUND;
     names->push_back(entry.host_name);
     at->directory = join(at->directory, entry.host_name);
     return 0;

@@ -251,6 +251,21 @@ void loop_chain(const std::string& image, const char* name) {
     std::ofstream(image, std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Points a root entry's first cluster past the end of the disk.
+void point_outside(const std::string& image, const char* name) {
+    std::string bytes = read_file(image);
+    fat::MemoryImage memory{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
+    auto volume = std::make_unique<fat::Volume>();
+    ASSERT_EQ(fat::open_volume(*volume, fat::memory_source(memory)), fat::OK);
+    fat::Entry entry;
+    ASSERT_EQ(fat::find_entry(*volume, name, entry), fat::OK);
+    size_t at = volume->geometry.root_offset + entry.slot * 32u + 26u;
+    uint32_t outside = volume->geometry.cluster_count + 100;
+    bytes[at] = static_cast<char>(outside & 0xFF);
+    bytes[at + 1] = static_cast<char>(outside >> 8);
+    std::ofstream(image, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 TEST_F(DrivesImage, ADamagedChainIsAReadErrorAndTheRestStaysReadable) {
     ASSERT_TRUE(make_fat_image(image_, 1440, 12, 3));
     put("::BROKEN.DAT", std::string(2000, 'x'));
@@ -264,6 +279,26 @@ TEST_F(DrivesImage, ADamagedChainIsAReadErrorAndTheRestStaysReadable) {
     dos_close(handle);
     EXPECT_EQ(read("A:\\GOOD.DAT"), "good");
     EXPECT_EQ(names("A:\\*.*", 0), (std::vector<std::string>{"BROKEN.DAT", "GOOD.DAT"}));
+}
+
+TEST_F(DrivesImage, ADamagedDirectoryIsAReadErrorAndTheRestStaysReadable) {
+    ASSERT_TRUE(make_fat_image(image_, 1440, 12, 5));
+    ASSERT_TRUE(image_mkdir(image_, "::SUB"));
+    put("::SUB/INNER.DAT", "inner");
+    ASSERT_TRUE(image_mkdir(image_, "::OTHER"));
+    put("::OTHER/FINE.DAT", "fine");
+    put("::ROOT.DAT", "root");
+    point_outside(image_, "SUB");
+    map_image();
+    dos::FindBlock block;
+    EXPECT_EQ(dos_find_first("A:\\SUB\\*.*", 0, &block), dos::ERR_READ_FAULT);
+    EXPECT_EQ(read("A:\\SUB\\INNER.DAT"), "<error -30>");
+    EXPECT_EQ(dos_chdir("A:\\SUB"), 0);  // the entry itself is whole
+    EXPECT_EQ(read("A:INNER.DAT"), "<error -30>");
+    EXPECT_EQ(read("A:\\OTHER\\FINE.DAT"), "fine");
+    EXPECT_EQ(read("A:\\ROOT.DAT"), "root");
+    EXPECT_EQ(names("A:\\*.*", dos::ATTR_DIRECTORY),
+              (std::vector<std::string>{"SUB", "OTHER", "ROOT.DAT"}));
 }
 
 TEST_F(DrivesImage, AFileThatHoldsNoDiskIsNoDisk) {
@@ -289,9 +324,10 @@ TEST_F(DrivesImage, ADamagedBootSectorIsADiskThatCannotBeRead) {
     std::ofstream(image_, std::ios::binary | std::ios::trunc) << bytes;
     map_image();
     EXPECT_TRUE(platform_.drives()->drive_exists(0));
-    EXPECT_EQ(read("A:\\FILE.DAT"), "<error -2>");
+    EXPECT_EQ(read("A:\\FILE.DAT"), "<error -30>");
     dos::FindBlock block;
-    EXPECT_LT(dos_find_first("A:\\*.*", 0, &block), 0);
+    EXPECT_EQ(dos_find_first("A:\\*.*", 0, &block), dos::ERR_READ_FAULT);
+    EXPECT_EQ(dos_chdir("A:\\SUB"), dos::ERR_READ_FAULT);
     dos::FreeSpace space{};
     EXPECT_EQ(dos_free_space(0, &space), dos::ERR_READ_FAULT);
 }
