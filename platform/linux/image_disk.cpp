@@ -1,7 +1,9 @@
 #include "platform/linux/image_disk.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
@@ -264,11 +266,16 @@ DiskKind disk_kind(const std::string& path) {
     if (S_ISDIR(st.st_mode)) return DiskKind::FOLDER;
     if (S_ISBLK(st.st_mode)) return DiskKind::IMAGE;
     if (!S_ISREG(st.st_mode)) return DiskKind::NONE;
-    std::shared_ptr<ImageMount> mount = mount_image(path);
-    if (mount->fd < 0) return DiskKind::NONE;
+    // The first sector alone tells; the volume is opened when it is used.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return DiskKind::NONE;
+    uint8_t boot[512];
+    long got = read_head(fd, boot, sizeof boot);
+    ::close(fd);
+    if (got != static_cast<long>(sizeof boot)) return DiskKind::NONE;
     fat::Geometry geometry;
-    int parsed = fat::parse_boot_sector(mount->boot, sizeof mount->boot,
-                                        static_cast<uint64_t>(st.st_size), geometry);
+    int parsed =
+        fat::parse_boot_sector(boot, sizeof boot, static_cast<uint64_t>(st.st_size), geometry);
     return parsed == fat::NOT_FAT ? DiskKind::NONE : DiskKind::IMAGE;
 }
 
