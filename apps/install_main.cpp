@@ -30,7 +30,9 @@ const char HELP_TEXT[] =
     "Environment:\n"
     "  DOS_DRIVE_A .. DOS_DRIVE_Z  the host directory of each DOS drive; several\n"
     "                 directories joined by ':' are the disks of a drive with a\n"
-    "                 changer, so disk1:disk2:...:mouse installs a set in one run\n"
+    "                 changer, so disk1:disk2:...:mouse installs a set in one run;\n"
+    "                 a disk may be a floppy image or device, an entry a pattern\n"
+    "                 ('/srv/images/disk*.img', in natural order)\n"
     "  DOS_MOUSE      off: no mouse\n"
     "  COMSPEC        the command processor that runs the disks' batch programs\n"
     "Exit statuses: see quorvel-install(1); 64 for an argument.\n";

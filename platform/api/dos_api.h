@@ -24,6 +24,7 @@ enum Error : int {
     ERR_INVALID_HANDLE = -6,
     ERR_INVALID_DRIVE = -15,
     ERR_NO_MORE_FILES = -18,
+    ERR_WRITE_PROTECTED = -19,
     ERR_WRITE_FAULT = -29,
     ERR_READ_FAULT = -30,
     ERR_DISK_FULL = -39,

@@ -3,7 +3,9 @@
 // ("<root>/QV/LIBRARY"), names as the disk spells them. Every call returns 0
 // (or a count / position) or a negative DOS error code; DISK_GONE when the
 // entry named is not there (any more), so that the caller can read its
-// listing again. A read-only disk refuses the changes with ERR_ACCESS_DENIED.
+// listing again. A read-only folder refuses the changes with ERR_ACCESS_DENIED;
+// a disk image refuses every change with ERR_WRITE_PROTECTED,
+// as a write-protected floppy does.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,8 @@ struct EntryStatus {
     bool read_only = false;
     uint64_t size = 0;
     int64_t write_seconds = 0;  // last write, seconds since 1970
+    bool hidden = false;        // the DOS hidden and system bits (a disk image's own)
+    bool system = false;
 };
 
 // A visible entry of a directory: a DOS name in the disk's letter case,
@@ -35,11 +39,14 @@ struct DirectoryEntry {
     char name[NAME_SIZE];
     bool directory;
     bool link = false;  // a symbolic link (directory: what it points at is one)
+    bool hidden = false;  // found by searches that ask for hidden (system) entries only
+    bool system = false;
 };
 
 struct DirectoryRead {
     std::vector<DirectoryEntry> entries;  // in the disk's order
     FileTime stamp{};                     // the directory's change mark when read
+    bool disk_order = false;              // searches keep the disk's order (else sorted)
 };
 
 // A directory held open while a search walks it: the status of its

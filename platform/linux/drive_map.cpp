@@ -7,7 +7,9 @@
 
 #include "platform/core/dos_names.h"
 #include "platform/core/dos_paths.h"
+#include "platform/linux/disk_list.h"
 #include "platform/linux/host_directory_disk.h"
+#include "platform/linux/image_disk.h"
 
 namespace dos {
 
@@ -27,18 +29,6 @@ struct RootList {
     }
 };
 
-std::vector<std::string> split_list(const std::string& list, const std::string& base) {
-    std::vector<std::string> roots;
-    size_t at = 0;
-    while (at <= list.size()) {
-        size_t end = list.find(':', at);
-        if (end == std::string::npos) end = list.size();
-        if (end > at) roots.push_back(real_path(list.substr(at, end - at), base));
-        at = end + 1;
-    }
-    return roots;
-}
-
 // Every name a DOS name; else the first that is not in *bad.
 bool dos_names(const std::vector<std::string>& names, std::string* bad) {
     for (const std::string& name : names) {
@@ -47,13 +37,6 @@ bool dos_names(const std::vector<std::string>& names, std::string* bad) {
         return false;
     }
     return true;
-}
-
-// Why a directory of a setting cannot be a disk; "" when it can.
-std::string refusal_of(const std::string& root) {
-    struct stat st;
-    if (::stat(root.c_str(), &st) != 0) return std::strerror(errno);
-    return S_ISDIR(st.st_mode) ? "" : "not a directory";
 }
 
 }  // namespace
@@ -75,12 +58,11 @@ std::vector<DriveSetting> read_drive_settings(
         DriveSetting& setting = settings[static_cast<size_t>(d)];
         setting.variable = name;
         setting.value = value;
-        for (const std::string& root : split_list(value, host_cwd)) {
-            std::string reason = refusal_of(root);
-            if (reason.empty())
-                setting.roots.push_back(root);
+        for (const ListEntry& entry : list_entries(value, host_cwd)) {
+            if (entry.refusal.empty())
+                setting.roots.push_back(entry.path);
             else
-                setting.refused.push_back({root, reason});
+                setting.refused.push_back({entry.path, entry.refusal});
         }
     }
     return settings;
@@ -141,7 +123,9 @@ void DriveMap::make_disks(const Roots& roots) {
     std::shared_ptr<const HostDiskContext> context = make_host_disk_context(roots);
     for (int d = 0; d < DRIVE_COUNT; ++d)
         for (const std::string& root : roots[static_cast<size_t>(d)])
-            drives_[d].disks.push_back(make_host_directory_disk(root, d, context));
+            drives_[d].disks.push_back(disk_kind(root) == DiskKind::IMAGE
+                                           ? make_image_disk(root)
+                                           : make_host_directory_disk(root, d, context));
 }
 
 bool DriveMap::start(const std::function<const char*(const char*)>& get_env, const char* host_cwd,

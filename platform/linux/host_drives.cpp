@@ -44,6 +44,7 @@ std::unique_ptr<HostDrives> HostDrives::create(
         for (const std::string& line : drives->drives_.warnings())
             options.warnings->push_back(line);
     if (!started) return nullptr;
+    drives->listings_.set_fixed_drive(drives->drives_.current_drive());
     return drives;
 }
 
@@ -212,7 +213,8 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     search->listing = listings_.read(where.place, &search->directory, &result);
     // A directory that exists but cannot be read fails the search as
     // access denied: it is not taken for an empty one.
-    if (!search->listing) return result == ERR_ACCESS_DENIED ? result : ERR_PATH_NOT_FOUND;
+    if (!search->listing)
+        return result == ERR_ACCESS_DENIED || result == ERR_READ_FAULT ? result : ERR_PATH_NOT_FOUND;
     search->disk = where.place.disk;
     search->host_directory = where.place.directory;
     if (!where.directories.empty()) {

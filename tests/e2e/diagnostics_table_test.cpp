@@ -119,7 +119,7 @@ const Mistake MISTAKES[] = {
          run.env = with(base_env(s), "DOS_DRIVE_A=" + s.disk(1) + "/DISKLIST");
          run.status = 2;
          run.errors = {"quorvel-install: DOS_DRIVE_A: " + s.disk(1) +
-                           "/DISKLIST: not a directory; A: is not mapped",
+                           "/DISKLIST: not a directory or disk image; A: is not mapped",
                        NOT_MAPPED + ": DOS_DRIVE_A was refused (see above)"};
          return run;
      }},

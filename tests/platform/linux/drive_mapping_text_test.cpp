@@ -124,7 +124,7 @@ TEST(DriveMappingTextRefused, MissingFoldersAndFilesAreLeftOutWithTheirReason) {
                   "/missing: No such file or directory\n"
                   "  D:  not mapped\n"
                   "      left out: " +
-                  root + "/file: not a directory\n");
+                  root + "/file: not a directory or disk image\n");
 }
 
 }  // namespace

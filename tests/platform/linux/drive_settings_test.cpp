@@ -92,7 +92,7 @@ TEST(DriveSettingsRefused, MissingOrFileDirectoriesLeaveTheirDriveOrDiskAbsent) 
                   "DOS_DRIVE_B: " + root +
                       "/missing: No such file or directory; B: is "
                       "not mapped",
-                  "DOS_DRIVE_D: " + root + "/file: not a directory; D: is not mapped"}));
+                  "DOS_DRIVE_D: " + root + "/file: not a directory or disk image; D: is not mapped"}));
     EXPECT_TRUE(drives->drive_exists(0));
     EXPECT_FALSE(drives->drive_exists(1));
     EXPECT_FALSE(drives->drive_exists(3));
