@@ -24,9 +24,9 @@ const char HELP_TEXT[] =
     "                 directories joined by ':' are the disks of a drive with a\n"
     "                 changer (the first one is in the drive at start)\n"
     "  DBDIR          the directory to list, as a full DOS path (D:\\QV)\n"
-    "  DOS_MOUSE      off: no mouse\n"
-    "Exit status: 0, 255 when DRAVELIN.TXT cannot be created, 1 for a drive\n"
-    "mapping problem.\n";
+    "  DOS_MOUSE      off (or 0, no, false): no mouse\n"
+    "Exit status: 0; 255 when DRAVELIN.TXT cannot be created or written, or\n"
+    "memory runs out; 1 for a drive mapping problem.\n";
 
 }  // namespace
 
