@@ -4,19 +4,20 @@
 #include <cstring>
 
 #include "platform/api/platform.h"
+#include "platform/clib/diagnostics.h"
 
 namespace {
 
 constexpr int DRIVES = 26;
 constexpr int SETTING_SIZE = 4200;
 
-// The value of DOS_DRIVE_X (or dos_drive_x, as the drive layer reads it).
-const char* drive_list(int drive, char* name, int size) {
+// The disks of the drive as the drive layer has them (patterns expanded,
+// refused entries left out, each the real path of its root) joined by ':',
+// and the name of the drive's variable; nullptr for a drive without disks.
+const char* drive_list(int drive, char* name, int size, char* list, int list_size) {
     std::snprintf(name, static_cast<size_t>(size), "DOS_DRIVE_%c", 'A' + drive);
-    const char* value = g_platform->host->get_env(name);
-    if (value != nullptr && value[0] != '\0') return value;
-    std::snprintf(name, static_cast<size_t>(size), "dos_drive_%c", 'a' + drive);
-    return g_platform->host->get_env(name);
+    if (dos_drive_disks(drive, list, list_size) < 0 || list[0] == '\0') return nullptr;
+    return list;
 }
 
 // The n-th non-empty entry of a ':' list: its start and length; false past the end.
@@ -66,7 +67,8 @@ int dos_run_with_drives(const char* program, const char* const* arguments,
     int count = 0;
     for (int drive = 0; drive < DRIVES; ++drive) {
         char name[16];
-        const char* list = drive_list(drive, name, sizeof name);
+        static char disks[SETTING_SIZE];
+        const char* list = drive_list(drive, name, sizeof name, disks, sizeof disks);
         if (list == nullptr || !dos_drive_exists(drive)) continue;
         if (changer_setting(name, list, dos_changer_disk(drive), settings[count], SETTING_SIZE)) {
             pointers[count] = settings[count];

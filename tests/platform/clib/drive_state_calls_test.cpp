@@ -79,6 +79,29 @@ TEST(DriveStateCalls, AChildSeesEachChangerWithTheDiskNowInIt) {
               std::vector<std::string>{"DOS_DRIVE_A=" + a[1] + ":" + a[2] + ":" + a[0]});
 }
 
+// A drive given as a pattern: the child gets the disks the pattern stood
+// for, the one in the drive first.
+TEST(DriveStateCalls, AChildSeesAPatternsDisksWithTheDiskNowInItFirst) {
+    TestPlatform p;
+    p.map_drive('C');
+    std::string set = p.root + "/set";
+    for (const char* disk : {"disk1", "disk2", "disk10"})
+        ASSERT_TRUE(make_host_dir(set + "/" + disk));
+    ASSERT_TRUE(write_file(set + "/disk10/ONLY10.DAT", "x"));
+    p.map_drive_to('A', set + "/disk*");
+    int handle = dos_open("A:\\ONLY10.DAT", dos::OPEN_READ);  // brings disk10 in
+    ASSERT_GE(handle, 0);
+    dos_close(handle);
+    ASSERT_EQ(dos_changer_disk(0), 2);
+    RecordingHost recorder(&p.host);
+    p.platform.host = &recorder;
+    const char* arguments[] = {"/bin/command", "/C", "X.BAT", nullptr};
+    EXPECT_EQ(dos_run_with_drives("/bin/command", arguments, "/"), 0);
+    p.platform.host = &p.host;
+    EXPECT_EQ(recorder.settings_, std::vector<std::string>{"DOS_DRIVE_A=" + set + "/disk10:" +
+                                                           set + "/disk1:" + set + "/disk2"});
+}
+
 TEST(DriveStateCalls, RemovingDirectories) {
     TestPlatform p;
     std::string c = p.map_drive('C');
