@@ -160,9 +160,13 @@ TEST_F(DrivesImageFloppy, SearchesReportTheEntriesAttributesSizesAndTimes) {
     EXPECT_EQ(attribute_of("SUB") & 0x17, dos::ATTR_DIRECTORY);
     dos::FindBlock block;
     ASSERT_EQ(dos_find_first("A:\\ALPHA.TXT", 0, &block), 0);
-    EXPECT_EQ(block.size, 10u);
-    EXPECT_EQ(block.time, STAMP_TIME);
-    EXPECT_EQ(block.date, STAMP_DATE);
+    // The find block is packed: its fields are read by value.
+    uint32_t size = block.size;
+    uint16_t stamp_time = block.time;
+    uint16_t stamp_date = block.date;
+    EXPECT_EQ(size, 10u);
+    EXPECT_EQ(stamp_time, STAMP_TIME);
+    EXPECT_EQ(stamp_date, STAMP_DATE);
     int handle = dos_open("A:\\SUB\\INNER.DAT", dos::OPEN_READ);
     ASSERT_GE(handle, 0);
     dos::FileTime time{};
