@@ -62,7 +62,8 @@ class MemoryDisk : public dos::Disk {
     int remove_file(const std::string&) override { return dos::ERR_ACCESS_DENIED; }
     int rename(const std::string&, const std::string&) override { return dos::ERR_ACCESS_DENIED; }
     int make_dir(const std::string&) override { return dos::ERR_ACCESS_DENIED; }
-    void sync_directory(const std::string&) override {}
+    int remove_dir(const std::string&) override { return dos::ERR_ACCESS_DENIED; }
+    int sync_directory(const std::string&) override { return 0; }
 
   private:
     std::string root_;
