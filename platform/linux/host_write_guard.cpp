@@ -49,8 +49,10 @@ bool HostUser::not_writable(const struct stat& st) const {
 void split_leaf(const std::string& path, std::string* directory, std::string* name) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) {
-        directory->assign(".");
-        name->assign(path);
+        // (Written as one character: g++ 12 at -O3 gives a false -Wrestrict
+        // on assigning a string literal here.)
+        directory->assign(1, '.');
+        *name = path;
         return;
     }
     if (slash == 0)
