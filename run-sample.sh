@@ -88,7 +88,7 @@ run_installation() {
     echo "Sample distribution $name: DOS_DRIVE_A=$drive_a"
     echo "Installing into $sample/c (drive C:) with the keys piped in..."
     export DOS_DRIVE_C="$sample/c" DOS_DRIVE_A="$drive_a"
-    export COMSPEC="$root/tests/support/command_processor.sh"
+    unset COMSPEC  # the installer runs the disks' batch programs itself
     local status=0
     printf '%s' "$keys" | "$root/$build/apps/quorvel-install" || status=$?
     echo

@@ -1,5 +1,8 @@
 // dravelin: lists the names stored in the product's catalog files.
+#include <new>
+
 #include "apps/standard_options.h"
+#include "console/input.h"
 #include "lister/lister_main.h"
 #include "platform/clib/con_io.h"
 #include "platform/linux/real_platform.h"
@@ -21,15 +24,19 @@ const char HELP_TEXT[] =
     "                 directories joined by ':' are the disks of a drive with a\n"
     "                 changer (the first one is in the drive at start)\n"
     "  DBDIR          the directory to list, as a full DOS path (D:\\QV)\n"
-    "  DOS_MOUSE      off: no mouse\n"
-    "Exit status: 0, 255 when DRAVELIN.TXT cannot be created, 1 for a drive\n"
-    "mapping problem.\n";
+    "  DOS_MOUSE      off (or 0, no, false): no mouse\n"
+    "Exit status: 0; 255 when DRAVELIN.TXT cannot be created or written, or\n"
+    "memory runs out; 1 for a drive mapping problem.\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int answered = answer_standard_option(argc, argv, "dravelin", HELP_TEXT, environ);
     if (answered >= 0) return answered;
-    start_real_platform(false);
-    con_exit(lister_main(argc, argv));
+    start_real_platform("dravelin", false, &motion_axes);
+    try {
+        con_exit(lister_main(argc, argv));
+    } catch (const std::bad_alloc&) {  // the platform's own allocations
+        exit_out_of_memory(false);
+    }
 }

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "apps/standard_options.h"
 #include "installer/sequence/installer_main.h"
@@ -29,8 +30,10 @@ const char HELP_TEXT[] =
     "Environment:\n"
     "  DOS_DRIVE_A .. DOS_DRIVE_Z  the host directory of each DOS drive; several\n"
     "                 directories joined by ':' are the disks of a drive with a\n"
-    "                 changer, so disk1:disk2:...:mouse installs a set in one run\n"
-    "  DOS_MOUSE      off: no mouse\n"
+    "                 changer, so disk1:disk2:...:mouse installs a set in one run;\n"
+    "                 a disk may be a floppy image or device, an entry a pattern\n"
+    "                 ('/srv/images/disk*.img', in natural order)\n"
+    "  DOS_MOUSE      off (or 0, no, false): no mouse\n"
     "  COMSPEC        the command processor that runs the disks' batch programs\n"
     "Exit statuses: see quorvel-install(1); 64 for an argument.\n";
 
@@ -42,6 +45,17 @@ bool executable_path(char* path, size_t size) {
     return true;
 }
 
+// The installer with the program's own path in DOS form as its argument.
+int run_installer(int argc, char** argv) {
+    char host_path[PATH_MAX];
+    char dos_path[dos::PATH_TEXT_SIZE];
+    char* arguments[2] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    if (executable_path(host_path, sizeof host_path) &&
+        host_to_dos(host_path, dos_path, sizeof dos_path) >= 0)
+        arguments[0] = dos_path;
+    return installer_main(1, arguments);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,13 +65,10 @@ int main(int argc, char** argv) {
         show_no_arguments_usage("quorvel-install", argv[1]);
         return USAGE_STATUS;
     }
-    start_real_platform(true);
-
-    char host_path[PATH_MAX];
-    char dos_path[dos::PATH_TEXT_SIZE];
-    char* arguments[2] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    if (executable_path(host_path, sizeof host_path) &&
-        host_to_dos(host_path, dos_path, sizeof dos_path) >= 0)
-        arguments[0] = dos_path;
-    return installer_main(1, arguments);
+    start_real_platform("quorvel-install", true);
+    try {
+        return run_installer(argc, argv);
+    } catch (const std::bad_alloc&) {  // the platform's own allocations
+        exit_out_of_memory(true);
+    }
 }

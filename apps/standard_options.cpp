@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "apps/drive_mapping_text.h"
+#include "platform/linux/real_platform.h"
 
 #ifndef QUORVEL_VERSION
 #error "QUORVEL_VERSION is set by the build from the project's version"
@@ -19,7 +19,7 @@ int answer_standard_option(int argc, char** argv, const char* program, const cha
     } else if (std::strcmp(argv[1], "--help") == 0) {
         text = help_text;
         text += "\nDrive mapping in force (DOS_DRIVE_<letter> as set):\n";
-        text += drive_mapping_text(environment);
+        text += drive_mapping_in_force(environment);
     } else {
         return -1;
     }

@@ -6,7 +6,8 @@
 // When the only argument is --help or --version, writes the answer to
 // standard output and returns 0 (or 1 when standard output cannot take it);
 // otherwise returns -1 and writes nothing. --version is "<program> <version>";
-// --help is help_text followed by the drive mapping of the environment.
+// --help is help_text followed by the drive mapping in force, read from the
+// environment as the drive layer reads it.
 int answer_standard_option(int argc, char** argv, const char* program, const char* help_text,
                            char* const* environment);
 

@@ -1,8 +1,9 @@
 // The viewer on a real pseudo-terminal: the bytes one Down step and one
 // PgDn write against a full redraw of the text rows (a sideways step), the
-// bytes of a repaint (after a stop, by Ctrl+L), and the processor time
-// DRAVELIN uses while it waits for a key. Each figure counts only if the
-// viewer was still running when it was taken.
+// bytes of a repaint (after a stop, by Ctrl+L), the processor time dravelin
+// uses while it waits for a key, and how often it wakes up meanwhile (with
+// the mouse and without). Each figure counts only if the viewer was still
+// running when it was taken.
 #include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -113,6 +114,73 @@ void print_bytes(const ByteFigures& f) {
                 f.page_down_mean / redraw);
 }
 
+// Processor time the viewer uses while it waits WAIT_SECONDS for a key.
+void print_idle_processor_time(ptytest::PtySession* session) {
+    long ticks_per_second = sysconf(_SC_CLK_TCK);
+    long before = session->cpu_ticks();
+    long long before_ns = session->cpu_nanoseconds();
+    session->read_for(WAIT_SECONDS * 1000, WAIT_SECONDS * 1000);
+    long after = session->cpu_ticks();
+    long long after_ns = session->cpu_nanoseconds();
+    double percent = 100.0 * static_cast<double>(after - before) /
+                     static_cast<double>(ticks_per_second * WAIT_SECONDS);
+    std::printf(
+        "processor time while waiting %d s for a key: %ld ticks of 1/%ld s = %.2f %% of a "
+        "core (target: under 1 %%)\n",
+        WAIT_SECONDS, after - before, ticks_per_second, percent);
+    if (before_ns >= 0 && after_ns >= 0) {
+        std::printf("  by the scheduler's count: %.2f ms on a processor = %.3f %% of a core\n",
+                    static_cast<double>(after_ns - before_ns) / 1e6,
+                    100.0 * static_cast<double>(after_ns - before_ns) / (WAIT_SECONDS * 1e9));
+    }
+}
+
+// The viewer is up, asked without a word.
+bool viewer_running(const ptytest::PtySession& session) {
+    return session.running() && session.screen().shows("Use Arrows to move");
+}
+
+// Wake-ups a second while the viewer waits for a key and nothing comes, by
+// the scheduler's count of the times the program went to sleep. -1 when
+// the count cannot be read or the viewer was not running throughout.
+double idle_wakeups_per_second(ptytest::PtySession* session, int seconds) {
+    session->read_for(200, 200);
+    if (!viewer_running(*session)) return -1;
+    long long before = session->wakeups();
+    session->read_for(seconds * 1000, seconds * 1000);
+    long long after = session->wakeups();
+    if (before < 0 || after < 0 || !viewer_running(*session)) return -1;
+    return static_cast<double>(after - before) / seconds;
+}
+
+// Prints one wake-up figure; false when it could not be taken.
+bool print_idle_wakeups(ptytest::PtySession* session, const char* label) {
+    double rate = idle_wakeups_per_second(session, WAIT_SECONDS);
+    if (rate < 0) {
+        std::printf("wake-ups while idle (%s): the viewer was not running\n%s", label,
+                    session->screen().dump().c_str());
+        return false;
+    }
+    std::printf("wake-ups while idle (%s): %.1f a second over %d s (target: at most 1)\n", label,
+                rate, WAIT_SECONDS);
+    return true;
+}
+
+// The same without the mouse (DOS_MOUSE=off): the key test alone waits.
+bool print_idle_wakeups_without_mouse(const char* program, const std::string& dir,
+                                      std::vector<std::string> env) {
+    env.push_back("DOS_MOUSE=off");
+    ptytest::PtySession session;
+    if (!session.start(program, {}, env, dir) ||
+        !session.wait_for_text("Use Arrows to move", 20000)) {
+        std::printf("DRAVELIN did not show its viewer without the mouse\n");
+        return false;
+    }
+    bool taken = print_idle_wakeups(&session, "mouse off");
+    session.send("\x1b");
+    return session.wait_exit(5000) == 0 && taken;
+}
+
 }  // namespace
 
 // The DRAVELIN to measure may be given (another build of it, to compare).
@@ -136,24 +204,10 @@ int main(int argc, char** argv) {
     bool ok = measure_steps(&session, &figures) && measure_repaints(&session, &figures);
     if (ok) print_bytes(figures);
 
-    long ticks_per_second = sysconf(_SC_CLK_TCK);
-    long before = session.cpu_ticks();
-    long long before_ns = session.cpu_nanoseconds();
-    session.read_for(WAIT_SECONDS * 1000, WAIT_SECONDS * 1000);
-    long after = session.cpu_ticks();
-    long long after_ns = session.cpu_nanoseconds();
-    double percent = 100.0 * static_cast<double>(after - before) /
-                     static_cast<double>(ticks_per_second * WAIT_SECONDS);
-    std::printf(
-        "processor time while waiting %d s for a key: %ld ticks of 1/%ld s = %.2f %% of a "
-        "core (target: under 1 %%)\n",
-        WAIT_SECONDS, after - before, ticks_per_second, percent);
-    if (before_ns >= 0 && after_ns >= 0) {
-        std::printf("  by the scheduler's count: %.2f ms on a processor = %.3f %% of a core\n",
-                    static_cast<double>(after_ns - before_ns) / 1e6,
-                    100.0 * static_cast<double>(after_ns - before_ns) / (WAIT_SECONDS * 1e9));
-    }
+    print_idle_processor_time(&session);
     ok = ok && viewer_still_running(&session, "the idle wait");
+    ok = print_idle_wakeups(&session, "mouse on") && ok;
+    ok = print_idle_wakeups_without_mouse(program, dir, env) && ok;
 
     session.send("\x1b");
     int status = session.wait_exit(5000);

@@ -1,5 +1,5 @@
 # What "cmake --install" puts under the prefix, and the Debian package that
-# cpack makes of the same files: the two programs, a man page for each, the
+# cpack makes of the same files: the programs, a man page for each, the
 # user documentation and the copyright file. Tests, benchmarks, the sample
 # tools and the tests' support library are never installed.
 include(GNUInstallDirs)
@@ -29,14 +29,15 @@ endfunction()
 set(exit_table ${PROJECT_SOURCE_DIR}/docs/install_exit_statuses.md)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${exit_table})
 quorvel_exit_status_rows(${exit_table} EXIT_STATUS_ROWS)
-foreach(page dravelin quorvel-install)
+foreach(page dravelin quorvel-install quorvel-command)
   configure_file(${PROJECT_SOURCE_DIR}/docs/man/${page}.1.in ${PROJECT_BINARY_DIR}/man/${page}.1 @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/man/${page}.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
-install(TARGETS dravelin quorvel_install RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS dravelin quorvel_install quorvel_command RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The user documentation (docs/architecture.md is for the developers).
 set(user_docs
+  ${PROJECT_SOURCE_DIR}/docs/command.md
   ${PROJECT_SOURCE_DIR}/docs/install_exit_statuses.md
   ${PROJECT_SOURCE_DIR}/docs/installer.md
   ${PROJECT_SOURCE_DIR}/docs/viewer_and_terminal.md)
@@ -52,7 +53,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "quorvel-install installs the Quorvel cabinet and kitchen design product from
 its distribution disks; dravelin lists the names stored in its catalog files and
-shows the report in a scrolling viewer. DOS drives are host directories.")
+shows the report in a scrolling viewer; quorvel-command runs the disks' DOS
+batch programs. DOS drives are host directories or disk images.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)

@@ -1,4 +1,5 @@
-# Two INTERFACE targets every target of the project links:
+# Two INTERFACE targets every target of the project links (and a third that
+# the programs' code links, project_program_code, below):
 #   project_options  - the include root and the instrumentation of the build
 #                      (sanitizers, fuzzing coverage);
 #   project_warnings - the warning set, as errors.
@@ -25,6 +26,12 @@ target_compile_options(project_warnings INTERFACE
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   target_compile_options(project_warnings INTERFACE -Wno-sign-conversion)
 endif()
+
+# The programs' code (lister, console, installer, datafile, common) keeps
+# every stack frame under 8 KiB, so that both programs run on a small stack;
+# larger buffers come from the platform's scratch room (scratch_take).
+add_library(project_program_code INTERFACE)
+target_compile_options(project_program_code INTERFACE -Wframe-larger-than=8192)
 
 # A static library of the project: its sources, the include root, the warnings.
 function(project_library name)

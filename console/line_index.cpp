@@ -11,16 +11,20 @@
 
 #include "platform/api/dos_api.h"
 #include "platform/clib/dos_stdio.h"
+#include "platform/clib/scratch_calls.h"
 
 namespace {
 
 constexpr int ENTRY_SIZE = 4;
 // Entries encoded at a time by write_index_entries.
 constexpr int ENTRY_BATCH = 1024;
-// Entries written at a time while the index is built.
+// Entries written at a time while the index is built, and bytes read at a
+// time: in the platform's scratch room, or in a small stack frame when the
+// room has no space.
 constexpr int WRITE_BATCH = 16 * 1024;
-// Bytes read at a time while the index is built.
 constexpr size_t SCAN_BLOCK = 64 * 1024;
+constexpr int SMALL_WRITE_BATCH = 512;
+constexpr size_t SMALL_SCAN_BLOCK = 4096;
 
 inline void encode_entry(int32_t offset, unsigned char* bytes) {
     uint32_t word = static_cast<uint32_t>(offset);
@@ -67,7 +71,8 @@ namespace {
 // Entries of the index as they are found, written in large batches.
 struct EntryWriter {
     DosFile* index;
-    unsigned char bytes[WRITE_BATCH * ENTRY_SIZE];
+    unsigned char* bytes;  // room for `batch` entries
+    int batch;
     int gathered;
 };
 
@@ -81,7 +86,7 @@ void flush_entries(EntryWriter* writer) {
 inline bool add_entry(EntryWriter* writer, long offset) {
     if (offset < 0 || offset > INT32_MAX) return false;
     encode_entry(static_cast<int32_t>(offset), writer->bytes + ENTRY_SIZE * writer->gathered);
-    if (++writer->gathered == WRITE_BATCH) flush_entries(writer);
+    if (++writer->gathered == writer->batch) flush_entries(writer);
     return true;
 }
 
@@ -182,7 +187,7 @@ inline void take_over(FastScan* fast, const LineScan* scan) {
 
 // Makes room for a chunk's entries.
 inline void keep_room(FastScan* fast, LineScan* scan) {
-    if (fast->gathered <= WRITE_BATCH - 64) return;
+    if (fast->gathered <= scan->writer->batch - 64) return;
     hand_back(*fast, scan);
     flush_entries(scan->writer);
     take_over(fast, scan);
@@ -218,7 +223,7 @@ template <class Bits>
     }
     hand_back(fast, scan);
     // add_entry's rule again: a full batch is written at once.
-    if (scan->writer->gathered == WRITE_BATCH) flush_entries(scan->writer);
+    if (scan->writer->gathered == scan->writer->batch) flush_entries(scan->writer);
     return at;
 }
 
@@ -256,22 +261,16 @@ size_t scan_chunks_of(LineScan* scan, const char* block, size_t got, long offset
     return scan_chunks_plain(scan, block, got, offset);
 }
 
-}  // namespace
-
 // Cuts the file into lines exactly as successive read_text_line calls
 // would (a line ends after a line feed or after LINE_SIZE - 1 bytes), but
 // reads it in large blocks and looks for the line feeds 64 bytes at a time.
-void index_remaining_lines(DosFile* text, DosFile* index, int32_t* line_count) {
-    EntryWriter writer;
-    writer.index = index;
-    writer.gathered = 0;
-    dos_fflush(index);  // so that every batch goes to the file in one write
-    char block[SCAN_BLOCK];
-
+void index_lines_with(DosFile* text, EntryWriter* writer, char* block, size_t block_size,
+                      int32_t* line_count) {
+    dos_fflush(writer->index);  // so that every batch goes to the file in one write
     long offset = dos_ftell(text);
-    LineScan scan{&writer, offset, 0, add_entry(&writer, offset)};
+    LineScan scan{writer, offset, 0, add_entry(writer, offset)};
     while (scan.reachable) {
-        size_t got = dos_fread(block, 1, sizeof block, text);
+        size_t got = dos_fread(block, 1, block_size, text);
         if (got == 0) break;
         size_t at = scan_chunks_of(&scan, block, got, offset);
         for (; at < got && scan.reachable; ++at)
@@ -280,7 +279,24 @@ void index_remaining_lines(DosFile* text, DosFile* index, int32_t* line_count) {
     }
     end_lines_at(&scan, offset);  // the last line has no line feed
     *line_count += scan.lines;
-    flush_entries(&writer);
+    flush_entries(writer);
+}
+
+}  // namespace
+
+void index_remaining_lines(DosFile* text, DosFile* index, int32_t* line_count) {
+    constexpr size_t ENTRY_BYTES = static_cast<size_t>(WRITE_BATCH) * ENTRY_SIZE;
+    auto* room = static_cast<unsigned char*>(scratch_take(SCAN_BLOCK + ENTRY_BYTES));
+    if (room != nullptr) {
+        EntryWriter writer{index, room + SCAN_BLOCK, WRITE_BATCH, 0};
+        index_lines_with(text, &writer, reinterpret_cast<char*>(room), SCAN_BLOCK, line_count);
+        scratch_give_back(room);
+        return;
+    }
+    unsigned char entries[SMALL_WRITE_BATCH * ENTRY_SIZE];
+    char block[SMALL_SCAN_BLOCK];
+    EntryWriter writer{index, entries, SMALL_WRITE_BATCH, 0};
+    index_lines_with(text, &writer, block, sizeof block, line_count);
 }
 
 int fetch_line(DosFile* index, DosFile* text, int32_t line, char* buffer) {

@@ -11,6 +11,7 @@
 #include "platform/api/dos_api.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/dos_stdio.h"
+#include "platform/clib/scratch_calls.h"
 
 namespace {
 
@@ -127,7 +128,8 @@ void run_action(Viewer* viewer, int16_t code) {
 }
 
 // Obtains the slots and reads the first 20 lines into them, then indexes
-// the rest of the file. 0, or -2 when a slot cannot be obtained.
+// the rest of the file. 0, -2 when a slot cannot be obtained, or -3 when
+// the index file could not be written whole.
 int build_index(Viewer* viewer) {
     int32_t first_offsets[VIEW_ROWS];
     bool end_of_file = false;
@@ -150,10 +152,13 @@ int build_index(Viewer* viewer) {
     viewer->line_count = VIEW_ROWS;
     if (!end_of_file) index_remaining_lines(viewer->text, viewer->index, &viewer->line_count);
     dos_fflush(viewer->index);
+    // A write that failed (a full disk) leaves an index that would lead
+    // the scrolling astray: it is taken as an index that cannot be made.
+    if (dos_ferror(viewer->index)) return -3;
     return 0;
 }
 
-// The title, the two bars and the stand-by text, before the file is read.
+// The title, the two bars and the stand-by message.
 void draw_frame(const char* title, const char* standby) {
     goto_row_col(TITLE_ROW, 1);
     con_puts(title);
@@ -168,7 +173,8 @@ void draw_frame(const char* title, const char* standby) {
     con_flush();
 }
 
-// Opens the text and the index file. 0, -1 (the text) or -3 (the index).
+// Opens the text and the index file, which a signal that ends the program
+// takes with it (it is the viewer's own). 0, -1 (the text) or -3 (the index).
 int open_files(Viewer* viewer, const char* path) {
     viewer->text = dos_fopen(path, "rb");
     if (viewer->text == nullptr) return -1;
@@ -177,16 +183,17 @@ int open_files(Viewer* viewer, const char* path) {
         dos_fclose(viewer->text);
         return -3;
     }
+    dos_remove_on_signal(INDEX_FILE_NAME);
     dos_fseek(viewer->index, 0, dos::SEEK_FROM_START);
     return 0;
 }
 
-// Reads keys and acts on them until Esc, Ctrl+B or the right button.
-void key_loop(Viewer* viewer) {
+// Reads keys and runs their steps until Esc or the right button.
+void run_key_loop(Viewer* viewer) {
     for (;;) {
         con_flush();
         int16_t code = get_key();
-        if (code == KEY_ESC || code == RIGHT_BUTTON_OR_CTRL_B) return;
+        if (code == KEY_ESC || code == RIGHT_BUTTON_OR_CTRL_B) break;
         viewer->repeat_count = 1;
         if (code == KEY_PGDN) {
             viewer->repeat_count = PAGE_STEPS;
@@ -219,6 +226,7 @@ int16_t view_text_file(const char* title, const char* path) {
     Viewer viewer{};
     viewer.scrollable = 1;
     viewer.column_offset = 0;
+
     draw_frame(title, standby);
 
     int opened = open_files(&viewer, path);
@@ -226,12 +234,15 @@ int16_t view_text_file(const char* title, const char* path) {
         checked_free(message, "$standby");
         return static_cast<int16_t>(opened);
     }
-    if (build_index(&viewer) != 0) {
+    int built = build_index(&viewer);
+    if (built != 0) {
+        dos_keep_on_signal(INDEX_FILE_NAME);
         release_slots(&viewer);
         dos_fclose(viewer.index);
         dos_fclose(viewer.text);
         checked_free(message, "$standby");
-        return -2;
+        if (built == -3) dos_remove(INDEX_FILE_NAME);
+        return static_cast<int16_t>(built);
     }
 
     redraw_all_rows(&viewer);
@@ -240,8 +251,10 @@ int16_t view_text_file(const char* title, const char* path) {
     goto_row_col(HINT_ROW, 1);
     con_puts(hint);
     motion_axes = AXIS_VERTICAL | AXIS_HORIZONTAL;
-    key_loop(&viewer);
 
+    run_key_loop(&viewer);
+
+    dos_keep_on_signal(INDEX_FILE_NAME);
     dos_fclose(viewer.index);
     dos_fclose(viewer.text);
     checked_free(message, "$standby");

@@ -1,5 +1,6 @@
 #include "lister/lister_main.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "console/console_globals.h"
@@ -9,6 +10,7 @@
 #include "lister/make_list.h"
 #include "lister/report_date.h"
 #include "platform/clib/con_io.h"
+#include "platform/clib/diagnostics.h"
 #include "platform/clib/dos_stdio.h"
 
 namespace {
@@ -56,6 +58,16 @@ bool is_edition_word(const char* word) {
            equal_ignoring_case(word, "DES") || equal_ignoring_case(word, "DESIGN");
 }
 
+// The line on standard error when the report cannot be made.
+void report_file_problem(const char* what) {
+    const char* reason = dos_last_error_text();
+    char host[DIAG_TEXT_SIZE];
+    diag_host_path(REPORT_NAME, host, sizeof host);
+    char line[80];
+    std::snprintf(line, sizeof line, "%s %s", REPORT_NAME, what);
+    diag_report(line, host, reason);
+}
+
 void show_banner() {
     con_printf("DRAVELIN.EXE (v1.0 03-30-93)  Copyright (C) 2026 the Quorvel tools authors.\n");
     con_printf("Lists the names stored in the catalog files. All rights reserved.\n");
@@ -69,34 +81,28 @@ void show_usage() {
     for (const char* line : LONG_USAGE) con_printf("%s\n", line);
 }
 
-int lister_main(int argc, char** argv) {
-    reset_console_globals();
-    // Once the keyboard input has ended, every key read is Esc.
-    con_set_input_end_key(KEY_ESC);
-    char model[MODEL_SIZE] = "!";
-    if (argc >= 2) {
-        if (argv[1][0] == '?') {
-            show_usage();
-            return 0;
-        }
-        // A longer word is compared whole, so it can match no edition word.
-        if (!is_edition_word(argv[1])) {
-            show_short_usage();
-            return 0;
-        }
-        copy_bounded(model, argv[1], MODEL_SIZE);
-        if (argc >= 3) con_printf("CSV switch not implemented yet.\n");
-    }
-    show_banner();
-    mouse_present = static_cast<uint8_t>(mouse_detect() != 0);
-    if (mouse_present) mouse_reset();
+namespace {
 
-    DosFile* report = dos_fopen(REPORT_NAME, "w");
-    if (!report) {
-        con_clear_screen();
-        con_printf("Unable to open DRAVELIN.TXT for output.");
-        return EXIT_REPORT_FAILED;
+// The edition word and the switch of the command line into model. False
+// when a usage text was shown instead and the program ends.
+bool read_command_line(int argc, char** argv, char* model) {
+    if (argc < 2) return true;
+    if (argv[1][0] == '?') {
+        show_usage();
+        return false;
     }
+    // A longer word is compared whole, so it can match no edition word.
+    if (!is_edition_word(argv[1])) {
+        show_short_usage();
+        return false;
+    }
+    copy_bounded(model, argv[1], MODEL_SIZE);
+    if (argc >= 3) con_printf("CSV switch not implemented yet.\n");
+    return true;
+}
+
+// The report's lines; false when the report could not be written whole.
+bool write_report(DosFile* report, char* model) {
     char date[DATE_TEXT_SIZE];
     std::memset(date, 0, sizeof date);
     append_today_text(date);
@@ -111,7 +117,38 @@ int lister_main(int argc, char** argv) {
         con_printf("Press any key...\n");
         con_getch();
     }
-    dos_fclose(report);
+    // The stream writes in blocks: a failed write shows in its error state
+    // or in the close, which writes the last block.
+    bool written = dos_ferror(report) == 0;
+    if (dos_fclose(report) != 0) written = false;
+    return written;
+}
+
+}  // namespace
+
+int lister_main(int argc, char** argv) {
+    reset_console_globals();
+    // Once the keyboard input has ended, every key read is Esc.
+    con_set_input_end_key(KEY_ESC);
+    char model[MODEL_SIZE] = "!";
+    if (!read_command_line(argc, argv, model)) return 0;
+    show_banner();
+    mouse_present = static_cast<uint8_t>(mouse_detect() != 0);
+    if (mouse_present) mouse_reset();
+
+    DosFile* report = dos_fopen(REPORT_NAME, "w");
+    if (!report) {
+        report_file_problem("cannot be created");
+        con_clear_screen();
+        con_printf("Unable to open DRAVELIN.TXT for output.");
+        return EXIT_REPORT_FAILED;
+    }
+    if (!write_report(report, model)) {
+        report_file_problem("cannot be written");
+        con_clear_screen();
+        con_printf("Unable to write DRAVELIN.TXT.\n");
+        return EXIT_REPORT_FAILED;
+    }
 
     // The viewer has the terminal's alternate screen, as a pager does, so
     // the banner and what came before it stay on the normal screen.

@@ -24,8 +24,10 @@ constexpr int MOUSE_LINE_SIZE = 16;   // "MSMOUSE.COM /2"
 
 // Every directory the scan visits is asked about at most once, and the queue
 // holds at most one path of three bytes ("\X" and its terminator) for every
-// three bytes of the buffer, plus the root.
+// three bytes of the buffer, plus the root. The list takes room as
+// directories are chosen, UPDATE_LIST_STEP entries at a time.
 constexpr int UPDATE_LIST_CAPACITY = SCAN_BUFFER_SIZE / 3 + 1;
+constexpr int UPDATE_LIST_STEP = 16;
 
 enum DistributionEdition : int16_t {
     DIST_NONE = 0,
@@ -42,7 +44,8 @@ struct InstallState {
     uint16_t product_kind;
     char* scan_buffer;  // SCAN_BUFFER_SIZE bytes
     uint16_t missing_kinds;
-    UpdateEntry update_list[UPDATE_LIST_CAPACITY];
+    UpdateEntry* update_list;  // room for update_room entries (from the heap)
+    int16_t update_room;
     int16_t update_entries;  // entries now in update_list
     int16_t update_count;    // directories chosen during the scan
     // The first directory chosen during the scan; kept when the list is
@@ -59,5 +62,11 @@ struct InstallState {
     int16_t new_metric;
 };
 
-// Empty texts, counts 0, no buffer.
+// Empty texts, counts 0, no buffer, no update list.
 void init_install_state(InstallState* state);
+// Appends a directory chosen for update (its path cut to fit); 1, or 0 when
+// the list is full (UPDATE_LIST_CAPACITY) or cannot grow for want of memory
+// (then *out_of_memory is set).
+int add_update_entry(InstallState* state, const char* path, char unit_letter, bool* out_of_memory);
+// Gives back the update list and the scan buffer.
+void release_install_state(InstallState* state);

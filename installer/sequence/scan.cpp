@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/text.h"
+#include "installer/sequence/startup.h"
 #include "installer/services/probes.h"
 #include "installer/services/prompts.h"
 #include "platform/clib/con_io.h"
@@ -47,10 +48,11 @@ void offer_update(InstallState* state, const char* directory) {
     if (!ask_update_directory(directory)) return;
     ++state->update_count;
     char unit_letter = ask_inch_or_metric(directory, 0) == 1 ? 'M' : 'E';
-    if (state->update_entries >= UPDATE_LIST_CAPACITY) return;
-    UpdateEntry* entry = &state->update_list[state->update_entries++];
-    text::copy_bounded(entry->path, directory, sizeof entry->path);
-    entry->unit_letter = unit_letter;
+    bool out_of_memory = false;
+    if (add_update_entry(state, directory, unit_letter, &out_of_memory) == 0) {
+        if (out_of_memory) memory_advice();
+        return;
+    }
     if (state->update_count == 1)
         text::copy_bounded(state->first_update_dir, directory, sizeof state->first_update_dir);
 }

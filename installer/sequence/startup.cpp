@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/sizes.h"
 #include "common/text.h"
 #include "installer/services/disk_list.h"
+#include "installer/services/disk_reports.h"
 #include "installer/services/probes.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
@@ -61,6 +63,13 @@ void select_edition(InstallState* state) {
             return;
         }
     }
+    char path[DOS_PATH_SIZE];
+    std::snprintf(path, sizeof path, "%sDISKLIST", source_drive);
+    char reason[128];
+    std::snprintf(reason, sizeof reason,
+                  "its first line %s names no edition (DESIGN.PAR, ALL.PAR or QVALL.PAR)",
+                  disk_list[1]);
+    report_disk_list_problem(path, reason);
     con_exit(2);
 }
 

@@ -25,7 +25,7 @@ void subdirectory(char* path, const char* target_dir, const char* name) {
 
 // Makes a directory; that it exists already is no error.
 void make_directory(const char* path) {
-    if (std::strlen(path) < static_cast<size_t>(DOS_PATH_SIZE)) dos_mkdir(path);
+    if (std::strlen(path) < static_cast<size_t>(DOS_PATH_SIZE)) make_flushed_directory(path);
 }
 
 // Disk 1: the parameter set of a new installation, and the library
@@ -56,11 +56,12 @@ void install_graphics(const char* target_dir, int metric) {
 
     if (dos_chdir(target_dir) < 0) return;
     dos::FindBlock block{};
-    for (int found = dos_find_first("*.PGR", dos::ATTR_ALL, &block); found >= 0;
-         found = dos_find_next(&block)) {
+    int found = dos_find_first("*.PGR", dos::ATTR_ALL, &block);
+    for (; found >= 0; found = dos_find_next(&block)) {
         if (block.attribute & dos::ATTR_DIRECTORY) continue;
         copy_file(block.name, "LIBRARY\\");
     }
+    check_copy_search_end(found);
     dos_chdir("\\");
 }
 

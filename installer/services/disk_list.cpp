@@ -5,6 +5,7 @@
 
 #include "common/sizes.h"
 #include "common/text.h"
+#include "installer/services/disk_reports.h"
 #include "installer/services/install_globals.h"
 #include "installer/services/prompt_key.h"
 #include "platform/clib/con_io.h"
@@ -29,7 +30,10 @@ int16_t load_disk_list() {
     char path[DOS_PATH_SIZE];
     std::snprintf(path, sizeof path, "%sDISKLIST", source_drive);
     DosFile* file = dos_fopen(path, "r");
-    if (file == nullptr) return 0;
+    if (file == nullptr) {
+        report_missing_disk_list(path);
+        return 0;
+    }
 
     char line[LINE_SIZE];
     while (dos_fgets(line, sizeof line, file) != nullptr) {
@@ -40,6 +44,7 @@ int16_t load_disk_list() {
         text::copy_bounded(disk_list[disk_count], line, DISK_ENTRY_SIZE);
     }
     dos_fclose(file);
+    if (disk_count == 0) report_disk_list_problem(path, "names no disk");
     return disk_count;
 }
 

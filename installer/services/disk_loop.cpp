@@ -1,11 +1,14 @@
 #include "installer/services/disk_loop.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "common/keys.h"
+#include "common/sizes.h"
 #include "installer/services/assertion.h"
 #include "installer/services/disk_actions.h"
 #include "installer/services/disk_list.h"
+#include "installer/services/disk_reports.h"
 #include "installer/services/prompt_key.h"
 #include "platform/clib/con_io.h"
 
@@ -16,6 +19,18 @@ constexpr char ASSERTION_SOURCE[] = "install";
 constexpr int ASSERTION_LINE = 430;
 
 bool is_panel_disk(const char* key_file) { return std::strncmp(key_file, "PANEL.EXE", 9) == 0; }
+
+// The line on standard error beside a wrong-disk prompt.
+void report_wrong_disk_of(int number, const char* key_file) {
+    char disk_name[32];
+    if (is_panel_disk(key_file))
+        std::snprintf(disk_name, sizeof disk_name, "Panel Optimization Disk");
+    else
+        std::snprintf(disk_name, sizeof disk_name, "DISK #%d", number);
+    char key_path[DOS_PATH_SIZE];
+    std::snprintf(key_path, sizeof key_path, "%s%s", source_drive, key_file);
+    report_wrong_disk(disk_name, key_path);
+}
 
 // Prompts until the disk whose key file is entry number is in the drive.
 void wait_for_disk(int number) {
@@ -31,6 +46,7 @@ void wait_for_disk(int number) {
         if (read_prompt_key(false) == KEY_ESC) con_exit(0);
         if (file_exists(source_drive, key_file)) return;
         con_printf("\nThe wrong disk is in Drive %s\n", source_drive);
+        report_wrong_disk_of(number, key_file);
     }
 }
 

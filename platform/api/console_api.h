@@ -33,11 +33,25 @@ class ConsoleApi {
                              int bottom, int right) = 0;
     virtual void flush() = 0;
 
-    // Keyboard. key_waiting() may wait a little (about 10 ms) before it
-    // answers no; once input has ended it answers yes. read_key() blocks and
-    // returns one byte 0..255 (an extended key is 0, then its scan code at
-    // the next read), or KEY_INPUT_ENDED.
+    // Keyboard. key_waiting() answers yes once input has ended. Asked again
+    // with nothing new in between (no key read, nothing from the mouse), the
+    // caller is taken to be waiting for a key: it may then wait for input
+    // before it answers. read_key() blocks and returns one byte 0..255 (an
+    // extended key is 0, then its scan code at the next read), or
+    // KEY_INPUT_ENDED.
     virtual bool key_waiting() = 0;
+    // A key test that never waits, for a program busy with other work that
+    // only looks whether a key came (a batch program's Ctrl+C check). On a
+    // terminal it reads nothing new (type-ahead stays for the program that
+    // asks next, and Ctrl+C there is an interrupt, see below).
+    virtual bool key_ready() { return key_waiting(); }
+    // While captured, Ctrl+C typed on a terminal is kept for take_interrupt
+    // instead of ending the program. Returns the setting before.
+    virtual bool capture_interrupts(bool on) {
+        (void)on;
+        return false;
+    }
+    virtual bool take_interrupt() { return false; }
     virtual int read_key() = 0;
 
     // Standard error, unbuffered.

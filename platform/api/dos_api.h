@@ -24,6 +24,7 @@ enum Error : int {
     ERR_INVALID_HANDLE = -6,
     ERR_INVALID_DRIVE = -15,
     ERR_NO_MORE_FILES = -18,
+    ERR_WRITE_PROTECTED = -19,
     ERR_WRITE_FAULT = -29,
     ERR_READ_FAULT = -30,
     ERR_DISK_FULL = -39,
@@ -102,6 +103,9 @@ class DosApi {
 
     // Directories and drives. Drive numbers: 0 = A, 1 = B, ...
     virtual int make_dir(const char* path) = 0;
+    // Flushes a directory's entries (the names made, renamed or removed in
+    // it) to stable storage.
+    virtual int commit_dir(const char* path) = 0;
     virtual int change_dir(const char* path) = 0;
     virtual int get_current_drive() = 0;
     virtual void set_current_drive(int drive) = 0;  // an unmapped drive changes nothing
@@ -115,6 +119,15 @@ class DosApi {
 
     virtual void set_verify(bool on) = 0;
     virtual bool verify() = 0;
+
+    // Removes an empty directory (not the current directory of its drive).
+    virtual int remove_dir(const char* path) {
+        (void)path;
+        return ERR_ACCESS_DENIED;
+    }
+    // Which disk of a drive's list is in it (0 = the first; -1 for an
+    // unmapped drive). A drive without a changer has its one disk.
+    virtual int current_disk(int drive) const { return drive >= 0 ? 0 : -1; }
 };
 
 }  // namespace dos

@@ -19,6 +19,13 @@ public:
     // its exit status, or -1 when it cannot be started.
     virtual int run_program(const char* program, const char* const* arguments,
                             const char* host_directory) = 0;
+    // As run_program, with the child's environment changed by settings
+    // ("NAME=value" texts, nullptr-terminated; nullptr for none).
+    virtual int run_program_with_env(const char* program, const char* const* arguments,
+                                     const char* host_directory, const char* const* settings) {
+        (void)settings;
+        return run_program(program, arguments, host_directory);
+    }
     // Ends the program with the status (the terminal is restored first).
     [[noreturn]] virtual void exit_program(int status) = 0;
 };

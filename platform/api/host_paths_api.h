@@ -17,6 +17,30 @@ class HostPathsApi {
     virtual int host_to_dos(const char* host_path, char* dos_path, int size) = 0;
     // Forget every cached directory listing (after a child process ran).
     virtual void drop_caches() = 0;
+
+    // What the programs' diagnostics ask of the layer. A layer without a
+    // host behind it answers nothing.
+    // The last failed call: its result, and in *host_reason the host's
+    // words for it (nullptr when no host call failed in it); 0 when none failed.
+    virtual long last_failure(const char** host_reason) {
+        *host_reason = nullptr;
+        return 0;
+    }
+    // The host directories of the drive's disks joined by ':', in their
+    // order; negative when the drive is unmapped.
+    virtual int drive_disks(int /*drive*/, char* /*text*/, int /*size*/) { return -1; }
+    // The warning that refused the drive's setting ("" and 0 when none).
+    virtual int drive_refusal(int /*drive*/, char* text, int size) {
+        if (size > 0) text[0] = '\0';
+        return 0;
+    }
+    // The sub-folders of a host folder, those holding an entry of the name
+    // (in any case) first, joined by ':'; returns how many hold it.
+    virtual int sub_folders_holding(const char* /*host_folder*/, const char* /*name*/, char* text,
+                                    int size) {
+        if (size > 0) text[0] = '\0';
+        return 0;
+    }
 };
 
 }  // namespace dos

@@ -8,6 +8,7 @@
 #include "platform/api/host_api.h"
 #include "platform/api/host_paths_api.h"
 #include "platform/api/mouse_api.h"
+#include "platform/api/scratch_api.h"
 
 struct Platform {
     dos::DosApi* dos = nullptr;
@@ -16,6 +17,8 @@ struct Platform {
     mouse::MouseDriverApi* mouse = nullptr;
     heap::HeapApi* heap = nullptr;
     host::HostApi* host = nullptr;
+    // nullptr: scratch memory from the free store, no scratch files.
+    scratch::ScratchApi* scratch = nullptr;
 };
 
 extern Platform* g_platform;

@@ -13,6 +13,9 @@ namespace {
 // "report and exit with status 1".
 int input_end_key = KEY_ESC;
 
+// A key given back by con_ungetch; -1 when none.
+int pushed_back_key = -1;
+
 int format_into(char* buffer, size_t size, const char* format, va_list args) {
     int length = std::vsnprintf(buffer, size, format, args);
     return length;
@@ -79,10 +82,15 @@ int con_eprintf(const char* format, ...) {
     return length;
 }
 
-bool con_key_waiting() { return g_platform->console->key_waiting(); }
+bool con_key_waiting() { return pushed_back_key >= 0 || g_platform->console->key_waiting(); }
 
 int con_getch() {
     g_platform->console->flush();
+    if (pushed_back_key >= 0) {
+        int key = pushed_back_key;
+        pushed_back_key = -1;
+        return key;
+    }
     int key = g_platform->console->read_key();
     if (key != con::KEY_INPUT_ENDED) return key;
     if (input_end_key >= 0) return input_end_key;
@@ -90,6 +98,22 @@ int con_getch() {
     g_platform->console->write_error(message, sizeof message - 1);
     con_exit(1);
 }
+
+void con_ungetch(int key) { pushed_back_key = key & 0xFF; }
+
+int con_poll_key() {
+    if (pushed_back_key >= 0) {
+        int key = pushed_back_key;
+        pushed_back_key = -1;
+        return key;
+    }
+    if (!g_platform->console->key_ready()) return -1;
+    int key = g_platform->console->read_key();
+    return key == con::KEY_INPUT_ENDED ? -1 : key;
+}
+
+bool con_capture_interrupts(bool on) { return g_platform->console->capture_interrupts(on); }
+bool con_take_interrupt() { return g_platform->console->take_interrupt(); }
 
 void con_set_input_end_key(int key) { input_end_key = key & 0xFF; }
 void con_set_input_end_exits() { input_end_key = -1; }

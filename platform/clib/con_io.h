@@ -28,6 +28,17 @@ int con_eprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool con_key_waiting();
 int con_getch();
 void con_set_input_end_key(int key);
+// Gives one key back: the next con_getch returns it (and con_key_waiting
+// says a key waits) before the keyboard is read again.
+void con_ungetch(int key);
+// The next key if one waits, else -1 (also once input has ended: this read
+// never ends the program).
+int con_poll_key();
+// While captured, Ctrl+C typed on a terminal (an interrupt) does not end the
+// program: con_take_interrupt answers whether one came since it last asked.
+// con_capture_interrupts returns the setting before.
+bool con_capture_interrupts(bool on);
+bool con_take_interrupt();
 void con_set_input_end_exits();
 
 // Around a full-screen program (the viewer): on a terminal, its alternate

@@ -17,16 +17,23 @@ int dos_set_file_time(int h, const dos::FileTime& t);
 int dos_remove(const char* path);
 int dos_rename(const char* from, const char* to);
 int dos_mkdir(const char* path);
+int dos_commit_dir(const char* path);
 int dos_chdir(const char* path);
 int dos_get_drive();
 void dos_set_drive(int drive);
+bool dos_drive_exists(int drive);  // 0 = A
 int dos_getcwd(char* buffer, int size);
+// The full current directory of a drive (0 = A), as _getdcwd gives it.
+int dos_getdcwd(int drive, char* buffer, int size);
 int dos_find_first(const char* spec, unsigned attributes, dos::FindBlock* block);
 int dos_find_next(dos::FindBlock* block);
 int dos_free_space(int drive, dos::FreeSpace* space);
 void dos_set_verify(bool on);
 bool dos_verify();  // the verify flag as last set
 const char* dos_getenv(const char* name);
+// The result of the last file or directory call above that failed (0 when
+// none has), for the diagnostics' reason (see dos_error_text).
+long dos_last_failure();
 
 // Where the drives lie on the host (see dos::HostPathsApi). Without a host
 // side to the drives the translations give ERR_INVALID_FUNCTION and the

@@ -18,6 +18,7 @@ constexpr char MOUSE_REPORTS_OFF[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?100
 constexpr char COLOURS_OFF[] = "\x1b[0m";
 constexpr char ALTERNATE_SCREEN_ON[] = "\x1b[?1049h";
 constexpr char ALTERNATE_SCREEN_OFF[] = "\x1b[?1049l";
+constexpr char CURSOR_SHOWN[] = "\x1b[?25h";
 
 constexpr size_t WRITER_BUFFER_SIZE = 16384;
 

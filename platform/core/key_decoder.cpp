@@ -109,13 +109,28 @@ int scan_of_tilde(int number) {
     return 0;
 }
 
+// SGR mouse report codes of the vertical wheel (modifier bits 4, 8, 16
+// aside): 64 a notch up, 65 a notch down.
+constexpr int WHEEL_MODIFIERS = 4 | 8 | 16;
+constexpr int WHEEL_UP = 64;
+constexpr int WHEEL_DOWN = 65;
+
+void finish_mouse(KeyDecoder* d, char final) {
+    if (final != 'M' && final != 'm') return;
+    int numbers[3];
+    if (parse_numbers(d->sequence + 1, d->length - 1, numbers, 3) != 3) return;
+    int code = numbers[0] & ~WHEEL_MODIFIERS;
+    if (d->wheel_keys && (code == WHEEL_UP || code == WHEEL_DOWN)) {
+        if (final == 'M') push_extended(d, code == WHEEL_UP ? SCAN_UP : SCAN_DOWN);
+        return;
+    }
+    push_mouse(d, MouseReport{numbers[0], numbers[1], numbers[2], final == 'm'});
+}
+
 void finish_csi(KeyDecoder* d, char final) {
     if (d->overflow) return;
     if (d->length > 0 && d->sequence[0] == '<') {
-        if (final != 'M' && final != 'm') return;
-        int numbers[3];
-        if (parse_numbers(d->sequence + 1, d->length - 1, numbers, 3) != 3) return;
-        push_mouse(d, MouseReport{numbers[0], numbers[1], numbers[2], final == 'm'});
+        finish_mouse(d, final);
         return;
     }
     int numbers[4] = {};
@@ -206,23 +221,32 @@ void add_parameter(KeyDecoder* d, uint8_t byte) {
         d->overflow = true;
 }
 
+// The byte after an Esc.
+void escape_byte(KeyDecoder* d, uint8_t byte) {
+    if (byte == '[') {
+        start_sequence(d, CSI);
+    } else if (byte == 'O') {
+        start_sequence(d, SS3);
+    } else if (byte == ESC) {
+        push_key(d, 27);  // the first of two Escs; the second waits
+    } else if (d->alt_keys && byte >= 0x20 && byte < 0x7F) {
+        int scan = alt_scan_code(byte);
+        if (scan != 0) push_extended(d, scan);  // else neither Esc nor the byte
+        d->state = GROUND;
+    } else {
+        push_key(d, 27);
+        d->state = GROUND;
+        ground_byte(d, byte);
+    }
+}
+
 void decode_byte(KeyDecoder* d, uint8_t byte) {
     switch (d->state) {
         case GROUND:
             ground_byte(d, byte);
             return;
         case ESCAPE:
-            if (byte == '[') {
-                start_sequence(d, CSI);
-            } else if (byte == 'O') {
-                start_sequence(d, SS3);
-            } else if (byte == ESC) {
-                push_key(d, KEY_ESC);  // the first of two Escs; the second waits
-            } else {
-                push_key(d, KEY_ESC);
-                d->state = GROUND;
-                ground_byte(d, byte);
-            }
+            escape_byte(d, byte);
             return;
         case CSI:
             if (d->length == 0 && byte == '[') {
@@ -269,10 +293,33 @@ void decode_byte(KeyDecoder* d, uint8_t byte) {
 
 }  // namespace
 
-void decoder_init(KeyDecoder* decoder, bool utf8, bool keep_nul) {
+int alt_scan_code(uint8_t byte) {
+    // The letters in the order of their scan codes, row by row of the keyboard.
+    static const char top_row[] = "qwertyuiop";
+    static const char home_row[] = "asdfghjkl";
+    static const char bottom_row[] = "zxcvbnm";
+    static const char number_row[] = "1234567890-=";
+    if (byte >= 'A' && byte <= 'Z') byte = static_cast<uint8_t>(byte - 'A' + 'a');
+    if (byte == 0) return 0;
+    struct Row {
+        const char* keys;
+        int first_scan;
+    };
+    const Row rows[] = {{top_row, SCAN_ALT_Q},
+                        {home_row, SCAN_ALT_A},
+                        {bottom_row, SCAN_ALT_Z},
+                        {number_row, SCAN_ALT_1}};
+    for (const Row& row : rows)
+        for (int i = 0; row.keys[i] != '\0'; ++i)
+            if (static_cast<uint8_t>(row.keys[i]) == byte) return row.first_scan + i;
+    return 0;
+}
+
+void decoder_init(KeyDecoder* decoder, bool utf8, bool keep_nul, bool alt_keys) {
     *decoder = KeyDecoder{};
     decoder->utf8 = utf8;
     decoder->keep_nul = keep_nul;
+    decoder->alt_keys = alt_keys;
 }
 
 void decoder_feed(KeyDecoder* decoder, const uint8_t* bytes, size_t count) {

@@ -6,6 +6,13 @@
 // A lone Esc cannot be told from the start of a sequence by the bytes alone:
 // the caller waits a little for the next byte while decoder_pending() is
 // true and then calls decoder_flush().
+//
+// On a terminal the Alt key comes as Esc in front of the key's byte. With
+// alt_keys on, Esc followed by a letter, a digit, '-' or '=' is that key
+// with Alt (0 and the PC's Alt scan code; an upper-case letter gives the
+// code of its lower-case letter); Esc followed by another printable ASCII
+// byte (punctuation, a blank) is no key at all. Esc followed by a control
+// byte stays Esc and that byte, and Esc [ and Esc O start sequences.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +36,14 @@ enum ScanCode : uint8_t {
     SCAN_PGDN = 81,
     SCAN_INSERT = 82,
     SCAN_DELETE = 83,
+    SCAN_ALT_Q = 16,   // Alt+Q W E R T Y U I O P: 16-25
+    SCAN_ALT_A = 30,   // Alt+A S D F G H J K L: 30-38
+    SCAN_ALT_Z = 44,   // Alt+Z X C V B N M: 44-50
+    SCAN_ALT_1 = 120,  // Alt+1 ... 9, 0, -, =: 120-131
 };
+
+// The Alt scan code of a key's ASCII byte, 0 when the key has none.
+int alt_scan_code(uint8_t byte);
 
 // One SGR mouse report, ESC [ < code ; column ; row M (press or motion) or
 // m (release), as the terminal sends it (column and row from 1).
@@ -50,9 +64,15 @@ constexpr int DECODER_EXTRA_KEYS = 2;
 
 struct KeyDecoder {
     // Settings: decode UTF-8 characters (else bytes 0x80-0xFF are keys as
-    // they are); keep NUL bytes as keys (else they are dropped).
+    // they are); keep NUL bytes as keys (else they are dropped); Esc in
+    // front of a printable byte is the Alt key (else Esc and the byte are
+    // two keys, as a pipe gives them); a wheel notch (SGR codes 64 and 65)
+    // is an Up or Down key (else it is a mouse report like any other). The
+    // last one may change between feeds.
     bool utf8 = false;
     bool keep_nul = false;
+    bool alt_keys = false;
+    bool wheel_keys = false;
 
     int state = 0;
     char sequence[DECODER_SEQUENCE_SIZE] = {};  // parameter bytes of a sequence
@@ -70,7 +90,7 @@ struct KeyDecoder {
     int mouse_count = 0;
 };
 
-void decoder_init(KeyDecoder* decoder, bool utf8, bool keep_nul);
+void decoder_init(KeyDecoder* decoder, bool utf8, bool keep_nul, bool alt_keys);
 void decoder_feed(KeyDecoder* decoder, const uint8_t* bytes, size_t count);
 // An incomplete escape sequence waits for more bytes.
 bool decoder_pending(const KeyDecoder* decoder);

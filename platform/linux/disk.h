@@ -3,7 +3,9 @@
 // ("<root>/QV/LIBRARY"), names as the disk spells them. Every call returns 0
 // (or a count / position) or a negative DOS error code; DISK_GONE when the
 // entry named is not there (any more), so that the caller can read its
-// listing again. A read-only disk refuses the changes with ERR_ACCESS_DENIED.
+// listing again. A read-only folder refuses the changes with ERR_ACCESS_DENIED;
+// a disk image refuses every change with ERR_WRITE_PROTECTED,
+// as a write-protected floppy does.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,8 @@ struct EntryStatus {
     bool read_only = false;
     uint64_t size = 0;
     int64_t write_seconds = 0;  // last write, seconds since 1970
+    bool hidden = false;        // the DOS hidden and system bits (a disk image's own)
+    bool system = false;
 };
 
 // A visible entry of a directory: a DOS name in the disk's letter case,
@@ -34,11 +38,15 @@ struct EntryStatus {
 struct DirectoryEntry {
     char name[NAME_SIZE];
     bool directory;
+    bool link = false;  // a symbolic link (directory: what it points at is one)
+    bool hidden = false;  // found by searches that ask for hidden (system) entries only
+    bool system = false;
 };
 
 struct DirectoryRead {
     std::vector<DirectoryEntry> entries;  // in the disk's order
     FileTime stamp{};                     // the directory's change mark when read
+    bool disk_order = false;              // searches keep the disk's order (else sorted)
 };
 
 // A directory held open while a search walks it: the status of its
@@ -69,8 +77,9 @@ class Disk {
     virtual ~Disk() = default;
     virtual const std::string& root() const = 0;
 
-    // The visible entries of a directory. keep, if given, gets the
-    // directory held open (or null when that is not possible).
+    // The visible entries of a directory (ERR_ACCESS_DENIED when it exists
+    // but cannot be read, or its read fails part way). keep, if given,
+    // gets the directory held open (or null when that is not possible).
     virtual int read_directory(const std::string& directory, DirectoryRead* out,
                                std::unique_ptr<OpenDirectory>* keep) = 0;
     virtual int directory_stamp(const std::string& directory, FileTime* stamp) = 0;
@@ -79,12 +88,18 @@ class Disk {
     virtual int open_file(const std::string& path, int mode, std::unique_ptr<DiskFile>* out) = 0;
     virtual int free_space(FreeSpace* space) = 0;
 
-    // Changes.
+    // Changes: only where the host's real path lies inside a drive, else
+    // ERR_ACCESS_DENIED. A create replaces a symbolic link of its name by
+    // a new file; an existing file is opened for writing through a link
+    // only when the file lies inside a drive; a read-only file is neither
+    // opened for writing, created over nor replaced by a rename.
     virtual int create_file(const std::string& path, std::unique_ptr<DiskFile>* out) = 0;
     virtual int remove_file(const std::string& path) = 0;
     virtual int rename(const std::string& from, const std::string& to) = 0;
     virtual int make_dir(const std::string& path) = 0;
-    virtual void sync_directory(const std::string& directory) = 0;
+    virtual int remove_dir(const std::string& path) = 0;  // an empty directory
+    // The directory's entries to stable storage: 0 or a negative DOS error.
+    virtual int sync_directory(const std::string& directory) = 0;
 };
 
 }  // namespace dos

@@ -42,6 +42,7 @@ bool DriveEntries::try_other_disk(int drive, const char* upper) {
 
 int DriveEntries::find_for_open(Resolved& where, int mode, Entry* entry) {
     if (paths_.find_leaf(where, entry)) return 0;
+    if (listings_.faulted()) return ERR_READ_FAULT;
     // A drive with a changer puts in the first other disk that has the
     // file, for a file opened for reading in the root.
     if (mode != OPEN_READ || !where.directories.empty() ||
@@ -159,6 +160,21 @@ int DriveEntries::make_dir(const char* path) {
     result = where.place.disk->make_dir(join(where.place.directory, where.leaf_upper));
     if (result < 0) return dos_error(result);
     listings_.insert(where.place, new_entry(where.leaf_upper, true), current);
+    return 0;
+}
+
+int DriveEntries::remove_dir(const char* path) {
+    Resolved where;
+    int result = leaf_of(path, ERR_PATH_NOT_FOUND, &where);
+    if (result < 0) return result;
+    Entry entry;
+    if (!paths_.find_leaf(where, &entry) || !entry.directory) return ERR_PATH_NOT_FOUND;
+    std::vector<std::string> names = where.directories;
+    names.emplace_back(entry.host_name);
+    if (names == drives_.drive(where.place.drive).current) return ERR_ACCESS_DENIED;
+    result = where.place.disk->remove_dir(join(where.place.directory, entry.host_name));
+    listings_.drop();  // the directory's own listing, and the one it stood in
+    if (result < 0) return result == DISK_GONE ? ERR_PATH_NOT_FOUND : dos_error(result);
     return 0;
 }
 

@@ -24,6 +24,8 @@ class DriveEntries {
     int remove(const char* path);
     int rename(const char* from, const char* to);
     int make_dir(const char* path);
+    // An empty directory that is not the current directory of its drive.
+    int remove_dir(const char* path);
 
   private:
     // A path that names an entry; invalid_error when its last name is no DOS name.

@@ -1,8 +1,15 @@
 #include "platform/linux/drive_map.h"
 
+#include <errno.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
 #include "platform/core/dos_names.h"
 #include "platform/core/dos_paths.h"
+#include "platform/linux/disk_list.h"
 #include "platform/linux/host_directory_disk.h"
+#include "platform/linux/image_disk.h"
 
 namespace dos {
 
@@ -22,18 +29,6 @@ struct RootList {
     }
 };
 
-std::vector<std::string> split_list(const std::string& list, const std::string& base) {
-    std::vector<std::string> roots;
-    size_t at = 0;
-    while (at <= list.size()) {
-        size_t end = list.find(':', at);
-        if (end == std::string::npos) end = list.size();
-        if (end > at) roots.push_back(canonical(absolute(list.substr(at, end - at), base)));
-        at = end + 1;
-    }
-    return roots;
-}
-
 // Every name a DOS name; else the first that is not in *bad.
 bool dos_names(const std::vector<std::string>& names, std::string* bad) {
     for (const std::string& name : names) {
@@ -46,18 +41,48 @@ bool dos_names(const std::vector<std::string>& names, std::string* bad) {
 
 }  // namespace
 
-void DriveMap::read_environment(const std::function<const char*(const char*)>& get_env,
-                                Roots* roots) const {
-    roots->assign(DRIVE_COUNT, {});
+std::vector<DriveSetting> read_drive_settings(
+    const std::function<const char*(const char*)>& get_env, const std::string& host_cwd) {
+    std::vector<DriveSetting> settings(DRIVE_COUNT);
     for (int d = 0; d < DRIVE_COUNT; ++d) {
         char name[] = "DOS_DRIVE_X";
         name[10] = static_cast<char>('A' + d);
         const char* value = get_env(name);
         if (value == nullptr || value[0] == '\0') {
             name[10] = static_cast<char>('a' + d);
-            value = get_env(name);
+            const char* lower = get_env(name);
+            if (lower != nullptr || value == nullptr) value = lower;
+            if (lower == nullptr) name[10] = static_cast<char>('A' + d);
         }
-        if (value != nullptr) (*roots)[static_cast<size_t>(d)] = split_list(value, host_cwd_);
+        if (value == nullptr) continue;
+        DriveSetting& setting = settings[static_cast<size_t>(d)];
+        setting.variable = name;
+        setting.value = value;
+        for (const ListEntry& entry : list_entries(value, host_cwd)) {
+            if (entry.refusal.empty())
+                setting.roots.push_back(entry.path);
+            else
+                setting.refused.push_back({entry.path, entry.refusal});
+        }
+    }
+    return settings;
+}
+
+void DriveMap::read_environment(const std::function<const char*(const char*)>& get_env,
+                                Roots* roots) {
+    roots->assign(DRIVE_COUNT, {});
+    std::vector<DriveSetting> settings = read_drive_settings(get_env, host_cwd_);
+    for (int d = 0; d < DRIVE_COUNT; ++d) {
+        DriveSetting& setting = settings[static_cast<size_t>(d)];
+        std::string letter = std::string(1, static_cast<char>('A' + d)) + ":";
+        for (const RefusedDisk& refused : setting.refused) {
+            std::string outcome = setting.roots.empty() ? letter + " is not mapped"
+                                                        : "left out of the disks of " + letter;
+            warnings_.push_back(setting.variable + ": " + refused.path + ": " + refused.reason +
+                                "; " + outcome);
+            if (refusals_[d].empty()) refusals_[d] = warnings_.back();
+        }
+        (*roots)[static_cast<size_t>(d)] = std::move(setting.roots);
     }
 }
 
@@ -70,8 +95,8 @@ bool DriveMap::choose_start(Roots* roots, std::string* problem) {
     int best = deepest_root(all.roots, host_cwd_, &rest);
     if (best < 0) {
         if (!(*roots)[2].empty()) {
-            *problem = "The current directory " + host_cwd_ +
-                       " is on no mapped drive, and DOS_DRIVE_C maps C: elsewhere.";
+            *problem = "current directory: " + host_cwd_ +
+                       ": on no mapped drive, and DOS_DRIVE_C maps C: elsewhere";
             return false;
         }
         (*roots)[2].push_back(host_cwd_);
@@ -81,11 +106,11 @@ bool DriveMap::choose_start(Roots* roots, std::string* problem) {
     std::vector<std::string> names = split_host(rest);
     std::string bad;
     if (!dos_names(names, &bad)) {
-        *problem = "The current directory " + host_cwd_ + " has a name that is no DOS name: " + bad;
+        *problem = "current directory: " + host_cwd_ + ": has a name that is no DOS name: " + bad;
         return false;
     }
     if (!path_fits(names)) {
-        *problem = "The current directory " + host_cwd_ + " is too deep for a DOS path.";
+        *problem = "current directory: " + host_cwd_ + ": too deep for a DOS path";
         return false;
     }
     current_drive_ = all.drives[static_cast<size_t>(best)];
@@ -98,7 +123,9 @@ void DriveMap::make_disks(const Roots& roots) {
     std::shared_ptr<const HostDiskContext> context = make_host_disk_context(roots);
     for (int d = 0; d < DRIVE_COUNT; ++d)
         for (const std::string& root : roots[static_cast<size_t>(d)])
-            drives_[d].disks.push_back(make_host_directory_disk(root, d, context));
+            drives_[d].disks.push_back(disk_kind(root) == DiskKind::IMAGE
+                                           ? make_image_disk(root)
+                                           : make_host_directory_disk(root, d, context));
 }
 
 bool DriveMap::start(const std::function<const char*(const char*)>& get_env, const char* host_cwd,
@@ -107,10 +134,10 @@ bool DriveMap::start(const std::function<const char*(const char*)>& get_env, con
     if (problem == nullptr) problem = &ignored;
     test_ = test;
     if (host_cwd == nullptr || host_cwd[0] != '/') {
-        *problem = "The current directory cannot be read.";
+        *problem = "current directory: cannot be read";
         return false;
     }
-    host_cwd_ = canonical(normalize(host_cwd));
+    host_cwd_ = real_path(host_cwd, "/");
     Roots roots;
     read_environment(get_env, &roots);
     if (!choose_start(&roots, problem)) return false;
@@ -157,7 +184,7 @@ int DriveMap::host_to_dos(const char* host_path, std::string* text) const {
         if (drives_[d].mapped()) inserted.add(drives_[d].inserted().root(), d, drives_[d].disk);
     std::string candidates[2];
     candidates[0] = absolute(host_path, host_cwd_);
-    candidates[1] = canonical(candidates[0]);
+    candidates[1] = real_path(host_path, host_cwd_);
     for (const std::string& path : candidates) {
         std::string rest;
         int best = deepest_root(inserted.roots, path, &rest);

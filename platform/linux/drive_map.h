@@ -14,6 +14,26 @@
 
 namespace dos {
 
+// A directory of a drive's setting that cannot be a disk, and why.
+struct RefusedDisk {
+    std::string path;
+    std::string reason;
+};
+
+// What the environment sets for one drive, as the map reads it.
+struct DriveSetting {
+    std::string variable;  // the name read (DOS_DRIVE_A or DOS_DRIVE_a); "" when unset
+    std::string value;
+    std::vector<std::string> roots;    // the disks' directories, in order
+    std::vector<RefusedDisk> refused;  // left out: no directory there
+};
+
+// The settings of drives A: to Z:, relative directories taken from host_cwd
+// (a canonical host path). Reads nothing but the environment and the host's
+// answer whether each directory is one.
+std::vector<DriveSetting> read_drive_settings(
+    const std::function<const char*(const char*)>& get_env, const std::string& host_cwd);
+
 struct Drive {
     std::vector<std::unique_ptr<Disk>> disks;
     int disk = 0;                      // the one in the drive
@@ -47,9 +67,14 @@ class DriveMap {
     // The DOS path of a host path inside the disk in some drive.
     int host_to_dos(const char* host_path, std::string* text) const;
 
+    // The warnings of the start, one line each ("DOS_DRIVE_A: /x: No such
+    // file or directory; A: is not mapped"), and the first of each drive.
+    const std::vector<std::string>& warnings() const { return warnings_; }
+    const std::string& refusal(int drive) const { return refusals_[drive]; }
+
   private:
     void read_environment(const std::function<const char*(const char*)>& get_env,
-                          std::vector<std::vector<std::string>>* roots) const;
+                          std::vector<std::vector<std::string>>* roots);
     bool choose_start(std::vector<std::vector<std::string>>* roots, std::string* problem);
     void make_disks(const std::vector<std::vector<std::string>>& roots);
     void report(int drive);
@@ -58,6 +83,8 @@ class DriveMap {
     int current_drive_ = 2;
     std::string host_cwd_;
     DriveTestHooks* test_ = nullptr;
+    std::vector<std::string> warnings_;
+    std::string refusals_[DRIVE_COUNT];
 };
 
 }  // namespace dos

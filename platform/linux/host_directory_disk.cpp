@@ -17,6 +17,7 @@
 #include "platform/core/dos_paths.h"
 #include "platform/linux/host_errors.h"
 #include "platform/linux/host_file.h"
+#include "platform/linux/host_write_guard.h"
 
 namespace dos {
 
@@ -29,7 +30,10 @@ class HostDiskContext {
     bool foreign_root(int drive, int dir_fd, const std::string& path, const char* name,
                       ino_t inode) const;
     bool foreign_root(int drive, const std::string& path, const struct stat& st) const;
-    bool not_writable(const struct stat& st) const;
+    bool not_writable(const struct stat& st) const { return user_.not_writable(st); }
+    const HostUser& user() const { return user_; }
+    // The real paths of every drive's roots.
+    const std::vector<std::string>& real_roots() const { return real_roots_; }
 
   private:
     bool other_root(int drive, const struct stat& st) const;
@@ -43,22 +47,15 @@ class HostDiskContext {
     std::unordered_map<std::string, int> root_paths_;  // root -> its drive
     std::vector<RootId> root_ids_;
     std::unordered_set<ino_t> root_inodes_;
-    uid_t euid_ = 0;
-    gid_t egid_ = 0;
-    std::vector<gid_t> groups_;
+    std::vector<std::string> real_roots_;
+    HostUser user_;
 };
 
 HostDiskContext::HostDiskContext(const std::vector<std::vector<std::string>>& roots) {
-    euid_ = geteuid();
-    egid_ = getegid();
-    int group_count = getgroups(0, nullptr);
-    if (group_count > 0) {
-        groups_.resize(static_cast<size_t>(group_count));
-        if (getgroups(group_count, groups_.data()) < 0) groups_.clear();
-    }
     for (size_t d = 0; d < roots.size(); ++d) {
         for (const std::string& root : roots[d]) {
             root_paths_.emplace(root, static_cast<int>(d));
+            real_roots_.push_back(canonical(root));
             struct stat st;
             if (::stat(root.c_str(), &st) == 0) {
                 root_ids_.push_back({st.st_dev, st.st_ino, static_cast<int>(d)});
@@ -66,16 +63,6 @@ HostDiskContext::HostDiskContext(const std::vector<std::vector<std::string>>& ro
             }
         }
     }
-}
-
-bool HostDiskContext::not_writable(const struct stat& st) const {
-    // From the mode bits that apply to the process, as the DOS read-only
-    // bit is a property of the entry (the superuser: any write bit).
-    if (euid_ == 0) return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-    if (st.st_uid == euid_) return (st.st_mode & S_IWUSR) == 0;
-    if (st.st_gid == egid_ || std::find(groups_.begin(), groups_.end(), st.st_gid) != groups_.end())
-        return (st.st_mode & S_IWGRP) == 0;
-    return (st.st_mode & S_IWOTH) == 0;
 }
 
 bool HostDiskContext::other_root(int drive, const struct stat& st) const {
@@ -112,6 +99,13 @@ std::string canonical(const std::string& path) {
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
     return path;
+}
+
+std::string real_path(const std::string& path, const std::string& base) {
+    std::string joined = !path.empty() && path[0] == '/' ? path : base + "/" + path;
+    char resolved[PATH_MAX];
+    if (::realpath(joined.c_str(), resolved) != nullptr) return resolved;
+    return normalize(joined);
 }
 
 namespace {
@@ -160,7 +154,10 @@ class HostDirectoryDisk : public Disk {
   public:
     HostDirectoryDisk(const std::string& root, int drive,
                       std::shared_ptr<const HostDiskContext> context)
-        : root_(root), drive_(drive), context_(std::move(context)) {}
+        : root_(root),
+          drive_(drive),
+          context_(std::move(context)),
+          guard_(context_->real_roots(), context_->user()) {}
 
     const std::string& root() const override { return root_; }
     int read_directory(const std::string& directory, DirectoryRead* out,
@@ -173,54 +170,93 @@ class HostDirectoryDisk : public Disk {
     int remove_file(const std::string& path) override;
     int rename(const std::string& from, const std::string& to) override;
     int make_dir(const std::string& path) override;
-    void sync_directory(const std::string& directory) override;
+    int remove_dir(const std::string& path) override;
+    int sync_directory(const std::string& directory) override;
 
   private:
     // Whether a directory entry is visible, and whether it is a directory.
-    bool visible(int fd, const std::string& directory, const dirent& entry, bool* is_dir) const;
+    bool visible(int fd, const std::string& directory, const dirent& entry,
+                 DirectoryEntry* item) const;
+    // The directory of path opened for a change in it, and the name in it.
+    int open_parent(const std::string& path, int* dir_fd, std::string* name);
 
     std::string root_;
     int drive_;
     std::shared_ptr<const HostDiskContext> context_;
+    WriteGuard guard_;
 };
 
 bool HostDirectoryDisk::visible(int fd, const std::string& directory, const dirent& entry,
-                                bool* is_dir) const {
+                                DirectoryEntry* item) const {
     const char* name = entry.d_name;
-    if (!name_valid(name, std::strlen(name))) return false;
-    *is_dir = false;
+    size_t length = std::strlen(name);
+    if (!name_valid(name, length)) return false;
+    std::memcpy(item->name, name, length + 1);
+    item->directory = false;
+    item->link = entry.d_type == DT_LNK;
     if (entry.d_type == DT_REG) return true;
     if (entry.d_type == DT_DIR) {
-        *is_dir = true;
+        item->directory = true;
         return !context_->foreign_root(drive_, fd, join(directory, name), name, entry.d_ino);
     }
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
     struct stat st;
+    if (entry.d_type == DT_UNKNOWN && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        item->link = S_ISLNK(st.st_mode);
     if (::fstatat(fd, name, &st, 0) != 0) return false;
     if (S_ISDIR(st.st_mode)) {
-        *is_dir = true;
+        item->directory = true;
         return !context_->foreign_root(drive_, join(directory, name), st);
     }
     return S_ISREG(st.st_mode);
 }
 
+int HostDirectoryDisk::open_parent(const std::string& path, int* dir_fd, std::string* name) {
+    std::string directory;
+    split_leaf(path, &directory, name);
+    return guard_.open_directory(directory, dir_fd);
+}
+
+// A directory that exists but cannot be read is access denied, never a
+// missing or an empty one.
+int unreadable(int host_error) {
+    switch (host_error) {
+        case ENOENT:
+            return DISK_GONE;
+        case ENOTDIR:
+            return ERR_PATH_NOT_FOUND;
+        case EMFILE:
+        case ENFILE:
+            return ERR_TOO_MANY_OPEN_FILES;
+        default:
+            return ERR_ACCESS_DENIED;
+    }
+}
+
 int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRead* out,
                                       std::unique_ptr<OpenDirectory>* keep) {
     DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) return gone_or_error_of(errno, ERR_PATH_NOT_FOUND);
+    if (dir == nullptr) return unreadable(errno);
     int fd = ::dirfd(dir);
     struct stat dir_stat;
     if (::fstat(fd, &dir_stat) != 0) {
         ::closedir(dir);
-        return ERR_PATH_NOT_FOUND;
+        return ERR_ACCESS_DENIED;
     }
     out->stamp = stamp_of(dir_stat);
     out->entries.clear();
-    while (struct dirent* entry = ::readdir(dir)) {
+    for (;;) {
+        errno = 0;
+        struct dirent* entry = ::readdir(dir);
+        if (entry == nullptr) break;
         DirectoryEntry item;
-        if (!visible(fd, directory, *entry, &item.directory)) continue;
-        std::memcpy(item.name, entry->d_name, std::strlen(entry->d_name) + 1);
-        out->entries.push_back(item);
+        if (visible(fd, directory, *entry, &item)) out->entries.push_back(item);
+    }
+    if (errno != 0) {  // the read failed part way
+        int error = unreadable(errno);
+        ::closedir(dir);
+        out->entries.clear();
+        return error == DISK_GONE ? ERR_ACCESS_DENIED : error;
     }
     if (keep != nullptr) {
         int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -257,16 +293,29 @@ int take_regular(int fd, std::unique_ptr<DiskFile>* out) {
 
 int HostDirectoryDisk::open_file(const std::string& path, int mode,
                                  std::unique_ptr<DiskFile>* out) {
-    int flags = mode == OPEN_READ ? O_RDONLY : mode == OPEN_WRITE ? O_WRONLY : O_RDWR;
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
-    return take_regular(fd, out);
+    if (mode == OPEN_READ) {
+        // Reading follows links wherever they lead: they are the user's own.
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
+        return take_regular(fd, out);
+    }
+    int dir_fd;
+    std::string name;
+    int result = open_parent(path, &dir_fd, &name);
+    if (result < 0) return result;
+    result = guard_.open_for_writing_at(dir_fd, name.c_str(), path, mode, out);
+    ::close(dir_fd);
+    return result;
 }
 
 int HostDirectoryDisk::create_file(const std::string& path, std::unique_ptr<DiskFile>* out) {
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return error_of(errno, ERR_ACCESS_DENIED);
-    return take_regular(fd, out);
+    int dir_fd;
+    std::string name;
+    int result = open_parent(path, &dir_fd, &name);
+    if (result < 0) return result;
+    result = guard_.create_at(dir_fd, name.c_str(), out);
+    ::close(dir_fd);
+    return result;
 }
 
 int HostDirectoryDisk::free_space(FreeSpace* space) {
@@ -283,25 +332,61 @@ int HostDirectoryDisk::free_space(FreeSpace* space) {
 }
 
 int HostDirectoryDisk::remove_file(const std::string& path) {
-    if (::unlink(path.c_str()) != 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
-    return 0;
+    int dir_fd;
+    std::string name;
+    int result = open_parent(path, &dir_fd, &name);
+    if (result < 0) return result;
+    // A link goes itself; what it points at stays.
+    if (::unlinkat(dir_fd, name.c_str(), 0) != 0)
+        result = gone_or_error_of(errno, ERR_ACCESS_DENIED);
+    ::close(dir_fd);
+    return result;
 }
 
 int HostDirectoryDisk::rename(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
-    return 0;
+    int from_fd, to_fd;
+    std::string from_name, to_name;
+    int result = open_parent(from, &from_fd, &from_name);
+    if (result < 0) return result;
+    result = open_parent(to, &to_fd, &to_name);
+    if (result < 0) {
+        ::close(from_fd);
+        return result;
+    }
+    // Replacing a read-only file is creating over it.
+    if (guard_.read_only_at(to_fd, to_name.c_str()))
+        result = ERR_ACCESS_DENIED;
+    else if (::renameat(from_fd, from_name.c_str(), to_fd, to_name.c_str()) != 0)
+        result = gone_or_error_of(errno, ERR_ACCESS_DENIED);
+    ::close(from_fd);
+    ::close(to_fd);
+    return result;
 }
 
 int HostDirectoryDisk::make_dir(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) != 0) return error_of(errno, ERR_ACCESS_DENIED);
+    int dir_fd;
+    std::string name;
+    int result = open_parent(path, &dir_fd, &name);
+    if (result < 0) return result;
+    if (::mkdirat(dir_fd, name.c_str(), 0777) != 0) result = error_of(errno, ERR_ACCESS_DENIED);
+    ::close(dir_fd);
+    return result;
+}
+
+int HostDirectoryDisk::remove_dir(const std::string& path) {
+    if (::rmdir(path.c_str()) != 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
     return 0;
 }
 
-void HostDirectoryDisk::sync_directory(const std::string& directory) {
+// A file system that cannot flush a directory (EINVAL) keeps its entries
+// without it.
+int HostDirectoryDisk::sync_directory(const std::string& directory) {
     int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
+    if (fd < 0) return error_of(errno, ERR_PATH_NOT_FOUND);
+    int error = ::fsync(fd) == 0 ? 0 : errno;
     ::close(fd);
+    if (error != 0 && error != EINVAL) return error_of(error, ERR_WRITE_FAULT);
+    return 0;
 }
 
 }  // namespace

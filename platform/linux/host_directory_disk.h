@@ -25,5 +25,9 @@ std::unique_ptr<Disk> make_host_directory_disk(const std::string& root, int driv
 
 // The host path with its symbolic links resolved; path itself when that fails.
 std::string canonical(const std::string& path);
+// path (made absolute against base) as the host resolves it: its links
+// followed and each ".." taken from where the links lead. When it does not
+// exist, the absolute path with "." and ".." taken away in text.
+std::string real_path(const std::string& path, const std::string& base);
 
 }  // namespace dos

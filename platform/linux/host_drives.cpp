@@ -4,6 +4,8 @@
 
 #include "platform/core/dos_names.h"
 #include "platform/core/dos_paths.h"
+#include "platform/linux/host_errors.h"
+#include "platform/linux/host_folders.h"
 
 namespace dos {
 
@@ -37,51 +39,135 @@ std::unique_ptr<HostDrives> HostDrives::create(
     const std::function<const char*(const char*)>& get_env, const char* host_cwd,
     std::string* problem, const HostDrivesOptions& options) {
     std::unique_ptr<HostDrives> drives(new HostDrives(options));
-    if (!drives->drives_.start(get_env, host_cwd, options.test, problem)) return nullptr;
+    bool started = drives->drives_.start(get_env, host_cwd, options.test, problem);
+    if (options.warnings != nullptr)
+        for (const std::string& line : drives->drives_.warnings())
+            options.warnings->push_back(line);
+    if (!started) return nullptr;
+    drives->listings_.set_fixed_drive(drives->drives_.current_drive());
     return drives;
 }
 
 void HostDrives::drop_caches() { listings_.drop(); }
 
+// ---------------------------------------------------------------- diagnostics
+
+template <typename Result>
+Result HostDrives::ended(Result result) {
+    if (result < 0) {
+        failure_ = result;
+        int host_error = noted_host_error();
+        failure_reason_ = host_error != 0 ? std::strerror(host_error) : "";
+    }
+    return result;
+}
+
+long HostDrives::last_failure(const char** host_reason) {
+    *host_reason = failure_reason_.empty() ? nullptr : failure_reason_.c_str();
+    return failure_;
+}
+
+int HostDrives::drive_disks(int drive, char* text, int size) {
+    if (!drive_exists(drive)) return ERR_INVALID_DRIVE;
+    const Drive& d = drives_.drive(drive);
+    std::string list;
+    for (const std::unique_ptr<Disk>& disk : d.disks)
+        list += (list.empty() ? "" : ":") + disk->root();
+    return put_text(list, text, size);
+}
+
+int HostDrives::drive_refusal(int drive, char* text, int size) {
+    if (drive_exists(drive)) return ERR_INVALID_DRIVE;
+    return put_text(drives_.refusal(drive), text, size);
+}
+
+int HostDrives::sub_folders_holding(const char* host_folder, const char* name, char* text,
+                                    int size) {
+    std::string list;
+    int holding = dos::sub_folders_holding(host_folder, name, &list);
+    if (put_text(list, text, size) < 0 && size > 0) text[0] = '\0';
+    return holding;
+}
+
 // ---------------------------------------------------------------- files
 
 long HostDrives::read(int handle, void* buffer, unsigned long count) {
-    return handles_.read(handle, buffer, count);
+    forget_host_error();
+    return ended(handles_.read(handle, buffer, count));
 }
 
 long HostDrives::write(int handle, const void* buffer, unsigned long count) {
-    return handles_.write(handle, buffer, count);
+    forget_host_error();
+    return ended(handles_.write(handle, buffer, count));
 }
 
 long HostDrives::seek(int handle, long offset, int origin) {
-    return handles_.seek(handle, offset, origin);
+    forget_host_error();
+    return ended(handles_.seek(handle, offset, origin));
 }
 
-int HostDrives::commit(int handle) { return handles_.commit(handle); }
-int HostDrives::close(int handle) { return handles_.close(handle); }
+int HostDrives::commit(int handle) {
+    forget_host_error();
+    return ended(handles_.commit(handle));
+}
+
+int HostDrives::close(int handle) {
+    forget_host_error();
+    return ended(handles_.close(handle));
+}
 
 int HostDrives::get_file_time(int handle, FileTime* time) {
-    return handles_.get_time(handle, time);
+    forget_host_error();
+    return ended(handles_.get_time(handle, time));
 }
 
 int HostDrives::set_file_time(int handle, const FileTime& time) {
-    return handles_.set_time(handle, time);
+    forget_host_error();
+    return ended(handles_.set_time(handle, time));
 }
 
-int HostDrives::open(const char* path, int mode) { return entries_.open(path, mode); }
-int HostDrives::create(const char* path) { return entries_.create(path); }
-int HostDrives::remove(const char* path) { return entries_.remove(path); }
-int HostDrives::rename(const char* from, const char* to) { return entries_.rename(from, to); }
+int HostDrives::open(const char* path, int mode) {
+    forget_host_error();
+    return ended(entries_.open(path, mode));
+}
+
+int HostDrives::create(const char* path) {
+    forget_host_error();
+    return ended(entries_.create(path));
+}
+
+int HostDrives::remove(const char* path) {
+    forget_host_error();
+    return ended(entries_.remove(path));
+}
+
+int HostDrives::rename(const char* from, const char* to) {
+    forget_host_error();
+    return ended(entries_.rename(from, to));
+}
 
 // ---------------------------------------------------------------- directories
 
-int HostDrives::make_dir(const char* path) { return entries_.make_dir(path); }
+int HostDrives::make_dir(const char* path) {
+    forget_host_error();
+    return ended(entries_.make_dir(path));
+}
+
+int HostDrives::remove_dir(const char* path) {
+    forget_host_error();
+    return ended(entries_.remove_dir(path));
+}
+
+int HostDrives::current_disk(int drive) const {
+    return drives_.mapped(drive) ? drives_.drive(drive).disk : -1;
+}
 
 int HostDrives::change_dir(const char* path) {
+    forget_host_error();
     Resolved where;
     int result = paths_.resolve(path, false, &where);
-    if (result < 0) return result;
-    if (!path_fits(where.directories)) return ERR_PATH_NOT_FOUND;
+    if (result < 0) return ended(result);
+    if (!path_fits(where.directories)) return ended(ERR_PATH_NOT_FOUND);
     drives_.drive(where.place.drive).current = std::move(where.directories);
     return 0;
 }
@@ -123,8 +209,12 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     if (!pattern_fits(pattern)) return ERR_FILE_NOT_FOUND;
     if (attributes == ATTR_VOLUME) return ERR_FILE_NOT_FOUND;  // no entry is a volume label
     for (char& c : pattern) c = upper_char(c);
-    search->listing = listings_.read(where.place, &search->directory);
-    if (!search->listing) return ERR_PATH_NOT_FOUND;
+    result = ERR_PATH_NOT_FOUND;
+    search->listing = listings_.read(where.place, &search->directory, &result);
+    // A directory that exists but cannot be read fails the search as
+    // access denied: it is not taken for an empty one.
+    if (!search->listing)
+        return result == ERR_ACCESS_DENIED || result == ERR_READ_FAULT ? result : ERR_PATH_NOT_FOUND;
     search->disk = where.place.disk;
     search->host_directory = where.place.directory;
     if (!where.directories.empty()) {
@@ -193,6 +283,15 @@ int HostDrives::host_to_dos(const char* host_path, char* dos_path, int size) {
     int result = drives_.host_to_dos(host_path, &text);
     if (result < 0) return result;
     return put_text(text, dos_path, size);
+}
+
+// A directory's entries to stable storage.
+int HostDrives::commit_dir(const char* path) {
+    forget_host_error();
+    Resolved where;
+    int result = paths_.resolve(path, false, &where);
+    if (result < 0) return ended(result);
+    return ended(where.place.disk->sync_directory(where.place.directory));
 }
 
 }  // namespace dos

@@ -47,6 +47,7 @@ class HostDrives : public DosApi, public HostPathsApi {
     int rename(const char* from, const char* to) override;
 
     int make_dir(const char* path) override;
+    int commit_dir(const char* path) override;
     int change_dir(const char* path) override;
     int get_current_drive() override { return drives_.current_drive(); }
     void set_current_drive(int drive) override;
@@ -62,6 +63,13 @@ class HostDrives : public DosApi, public HostPathsApi {
     int dos_to_host(const char* dos_path, char* host_path, int size) override;
     int host_to_dos(const char* host_path, char* dos_path, int size) override;
     void drop_caches() override;
+    int remove_dir(const char* path) override;
+    int current_disk(int drive) const override;
+    long last_failure(const char** host_reason) override;
+    int drive_disks(int drive, char* text, int size) override;
+    int drive_refusal(int drive, char* text, int size) override;
+    int sub_folders_holding(const char* host_folder, const char* name, char* text,
+                            int size) override;
 
   private:
     explicit HostDrives(const HostDrivesOptions& options);
@@ -79,6 +87,13 @@ class HostDrives : public DosApi, public HostPathsApi {
     SearchTable searches_;
     bool verify_ = false;
     DriveEntries entries_;
+    // The last failed call: its result and the host's words for it.
+    long failure_ = 0;
+    std::string failure_reason_;
+
+    // Keeps a failed call's result with the host error noted in it.
+    template <typename Result>
+    Result ended(Result result);
 };
 
 }  // namespace dos

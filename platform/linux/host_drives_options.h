@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/api/dos_api.h"
 
@@ -25,6 +26,9 @@ struct DriveTestHooks {
 
 struct HostDrivesOptions {
     DriveTestHooks* test = nullptr;
+    // When given, the start's warnings about the settings are added here,
+    // one line each, also when the start fails.
+    std::vector<std::string>* warnings = nullptr;
 };
 
 }  // namespace dos

@@ -6,7 +6,17 @@
 
 namespace dos {
 
+namespace {
+
+int noted_error = 0;
+
+}  // namespace
+
+void forget_host_error() { noted_error = 0; }
+int noted_host_error() { return noted_error; }
+
 int error_of(int host_error, int fallback) {
+    noted_error = host_error;
     switch (host_error) {
         case ENOENT:
         case ENOTDIR:
@@ -37,6 +47,7 @@ int error_of(int host_error, int fallback) {
 }
 
 int gone_or_error_of(int host_error, int fallback) {
+    noted_error = host_error;
     return host_error == ENOENT ? DISK_GONE : error_of(host_error, fallback);
 }
 

@@ -8,4 +8,10 @@ int error_of(int host_error, int fallback);
 // The same, with ENOENT as DISK_GONE.
 int gone_or_error_of(int host_error, int fallback);
 
+// The host error of the drive layer's call under way, noted wherever a
+// host error becomes a DOS one: forgotten as each call begins, read when
+// the call has failed (0 when no host call failed in it).
+void forget_host_error();
+int noted_host_error();
+
 }  // namespace dos

@@ -51,6 +51,27 @@ void sort_entries(std::vector<Entry>* entries) {
     if (entries->capacity() > entries->size() + entries->size() / 4 + 16) entries->shrink_to_fit();
 }
 
+// Entries read in the disk's order: sorted by name as sort_entries does
+// (of equal names the first on the disk stays), with the disk's order kept
+// as indices into the sorted entries.
+void order_entries(std::vector<Entry> items, Listing* listing) {
+    std::vector<uint32_t> by_name(items.size());
+    for (uint32_t k = 0; k < by_name.size(); ++k) by_name[k] = k;
+    std::stable_sort(by_name.begin(), by_name.end(), [&items](uint32_t a, uint32_t b) {
+        return compare_names(items[a].dos_name, items[b].dos_name) < 0;
+    });
+    std::vector<int64_t> sorted_at(items.size(), -1);
+    for (uint32_t k : by_name) {
+        bool duplicate = !listing->entries.empty() &&
+                         compare_names(listing->entries.back().dos_name, items[k].dos_name) == 0;
+        if (duplicate) continue;
+        sorted_at[k] = static_cast<int64_t>(listing->entries.size());
+        listing->entries.push_back(items[k]);
+    }
+    for (int64_t at : sorted_at)
+        if (at >= 0) listing->disk_order.push_back(static_cast<uint32_t>(at));
+}
+
 }  // namespace
 
 const Entry* find_entry(const Listing& listing, const char* upper) {
@@ -60,10 +81,16 @@ const Entry* find_entry(const Listing& listing, const char* upper) {
 }
 
 std::shared_ptr<const Listing> ListingCache::read(const Place& at,
-                                                  std::unique_ptr<OpenDirectory>* keep) {
+                                                  std::unique_ptr<OpenDirectory>* keep,
+                                                  int* error) {
     FileTime before = coarse_now();
     DirectoryRead found;
-    if (at.disk->read_directory(at.directory, &found, keep) < 0) return nullptr;
+    int result = at.disk->read_directory(at.directory, &found, keep);
+    faulted_ = result == ERR_READ_FAULT;
+    if (result < 0) {
+        if (error != nullptr) *error = result;
+        return nullptr;
+    }
     if (test_ != nullptr) ++test_->listing_reads;
     // The listing before the read is not needed any more (a search still
     // walking it keeps its own reference).
@@ -72,25 +99,34 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
     listing->stamp = found.stamp;
     listing->settled = later(before, found.stamp);
     listing->read_at = before;
-    listing->entries.reserve(found.entries.size());
+    std::vector<Entry> items;
+    items.reserve(found.entries.size());
     for (const DirectoryEntry& entry : found.entries) {
         Entry item;
         upper_name(entry.name, std::strlen(entry.name), item.dos_name, sizeof item.dos_name);
         std::memcpy(item.host_name, entry.name, std::strlen(entry.name) + 1);
         item.directory = entry.directory;
-        listing->entries.push_back(item);
+        item.link = entry.link;
+        item.hidden = entry.hidden;
+        item.system = entry.system;
+        items.push_back(item);
     }
-    sort_entries(&listing->entries);
+    if (found.disk_order) {
+        order_entries(std::move(items), listing.get());
+    } else {
+        listing->entries = std::move(items);
+        sort_entries(&listing->entries);
+    }
     if (cached_entries_ + listing->entries.size() > MAX_CACHED_ENTRIES) drop();
     cache_[key_of(at)] = listing;
     cached_entries_ += listing->entries.size();
     return listing;
 }
 
-std::shared_ptr<const Listing> ListingCache::listing(const Place& at) {
+std::shared_ptr<const Listing> ListingCache::listing(const Place& at, int* error) {
     auto found = cache_.find(key_of(at));
     if (found != cache_.end()) return found->second;
-    return read(at, nullptr);
+    return read(at, nullptr, error);
 }
 
 bool ListingCache::stale(const Place& at, const Listing& listing) {
@@ -101,15 +137,20 @@ bool ListingCache::stale(const Place& at, const Listing& listing) {
     return at.disk->directory_stamp(at.directory, &stamp) != 0 || !same_time(stamp, listing.stamp);
 }
 
-bool ListingCache::lookup(const Place& at, const char* upper, Entry* out) {
-    std::shared_ptr<const Listing> current = listing(at);
+bool ListingCache::lookup(const Place& at, const char* upper, Entry* out, int* error) {
+    faulted_ = false;
+    int unused;
+    if (error == nullptr) error = &unused;
+    *error = ERR_FILE_NOT_FOUND;
+    std::shared_ptr<const Listing> current = listing(at, error);
     if (!current) return false;
     const Entry* entry = find_entry(*current, upper);
     if (entry == nullptr) {
         // A miss is checked against the disk: the directory may have changed
-        // outside the layer since it was read.
-        if (!stale(at, *current)) return false;
-        current = read(at, nullptr);
+        // outside the layer since it was read. Only the fixed drive trusts
+        // its change mark for that.
+        if (at.drive == fixed_drive_ && !stale(at, *current)) return false;
+        current = read(at, nullptr, error);
         if (!current) return false;
         entry = find_entry(*current, upper);
         if (entry == nullptr) return false;
@@ -121,6 +162,11 @@ bool ListingCache::lookup(const Place& at, const char* upper, Entry* out) {
 std::shared_ptr<Listing> ListingCache::writable(const Place& at) {
     auto found = cache_.find(key_of(at));
     if (found == cache_.end()) return nullptr;
+    // Kept in the disk's order: read again rather than placed.
+    if (!found->second->disk_order.empty()) {
+        forget(at);
+        return nullptr;
+    }
     // A search still walks the old one: it keeps its copy.
     if (found->second.use_count() > 1) found->second = std::make_shared<Listing>(*found->second);
     return found->second;

@@ -1,10 +1,14 @@
 // The cached listings of directories: the visible entries of each, sorted
 // by upper-case DOS name. Kept true by the changes made through the layer
 // and, for the others, by the directory's change mark: a name not found is
-// looked for again once the directory shows a change.
+// looked for again once the directory shows a change. On a drive other
+// than the one current at start (a floppy drive: a disk swapped there may
+// show no change mark at all), a name not found reads the directory again
+// whatever the mark says.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,26 +34,48 @@ struct Entry {
     char dos_name[NAME_SIZE];
     char host_name[NAME_SIZE];
     bool directory;
+    bool link = false;  // a symbolic link
+    bool hidden = false;
+    bool system = false;
 };
 
 struct Listing {
-    std::vector<Entry> entries;
-    FileTime stamp{};      // the directory's change mark when read
-    bool settled = false;  // a later change shows as a new change mark
-    FileTime read_at{};    // the coarse clock when it was read
+    std::vector<Entry> entries;        // sorted by name
+    std::vector<uint32_t> disk_order;  // if not empty: the entries' indices in the disk's order
+    FileTime stamp{};                  // the directory's change mark when read
+    bool settled = false;              // a later change shows as a new change mark
+    FileTime read_at{};                // the coarse clock when it was read
 };
 
 // The entry named upper (an upper-case name) in the listing, or null.
 const Entry* find_entry(const Listing& listing, const char* upper);
 
+// The listing's entries in the order searches return them.
+inline size_t listing_size(const Listing& listing) { return listing.entries.size(); }
+inline const Entry& search_entry(const Listing& listing, size_t k) {
+    return listing.disk_order.empty() ? listing.entries[k] : listing.entries[listing.disk_order[k]];
+}
+
 class ListingCache {
   public:
     explicit ListingCache(DriveTestHooks* test) : test_(test) {}
 
-    // Reads the directory from its disk (null when it cannot be read).
-    std::shared_ptr<const Listing> read(const Place& at, std::unique_ptr<OpenDirectory>* keep);
-    std::shared_ptr<const Listing> listing(const Place& at);
-    bool lookup(const Place& at, const char* upper, Entry* out);
+    // The drive whose misses may trust the change mark (the one current at
+    // start: the disk being installed onto); -1 for none.
+    void set_fixed_drive(int drive) { fixed_drive_ = drive; }
+
+    // Reads the directory from its disk (null when it cannot be read; then
+    // *error, if given, gets the disk's error).
+    std::shared_ptr<const Listing> read(const Place& at, std::unique_ptr<OpenDirectory>* keep,
+                                        int* error = nullptr);
+    std::shared_ptr<const Listing> listing(const Place& at, int* error = nullptr);
+    // The entry of the name; false when there is none, with *error (if
+    // given) ERR_FILE_NOT_FOUND, or the disk's error when the directory
+    // cannot be read.
+    bool lookup(const Place& at, const char* upper, Entry* out, int* error = nullptr);
+    // Whether the last lookup or read failed because the directory could
+    // not be read (a damaged disk image): a read error, not a missing name.
+    bool faulted() const { return faulted_; }
     // Whether the cached listing is known to be true (asked before a change
     // through the layer); after the change it is updated, or else forgotten.
     bool current(const Place& at);
@@ -64,6 +90,8 @@ class ListingCache {
     bool stale(const Place& at, const Listing& listing);
 
     DriveTestHooks* test_;
+    int fixed_drive_ = -1;
+    bool faulted_ = false;
     std::unordered_map<std::string, std::shared_ptr<Listing>> cache_;
     size_t cached_entries_ = 0;
 };

@@ -40,7 +40,12 @@ int PathResolver::enter(const std::string& token, Place* at, std::vector<std::st
     char upper[NAME_SIZE];
     if (!dos_upper(token, upper)) return ERR_PATH_NOT_FOUND;
     Entry entry;
-    if (!cache_.lookup(*at, upper, &entry) || !entry.directory) return ERR_PATH_NOT_FOUND;
+    int error;
+    if (!cache_.lookup(*at, upper, &entry, &error)) {
+        // A directory that cannot be read is no missing one.
+        return error == ERR_ACCESS_DENIED || error == ERR_READ_FAULT ? error : ERR_PATH_NOT_FOUND;
+    }
+    if (!entry.directory) return ERR_PATH_NOT_FOUND;
     names->push_back(entry.host_name);
     at->directory = join(at->directory, entry.host_name);
     return 0;

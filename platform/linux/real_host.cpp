@@ -69,6 +69,11 @@ class RealHost : public HostApi {
 
     int run_program(const char* program, const char* const* arguments,
                     const char* host_directory) override {
+        return run_program_with_env(program, arguments, host_directory, nullptr);
+    }
+
+    int run_program_with_env(const char* program, const char* const* arguments,
+                             const char* host_directory, const char* const* settings) override {
         if (program == nullptr || program[0] == '\0') return -1;
         // A pipe closed by a successful exec tells whether the child started.
         int report[2];
@@ -93,12 +98,16 @@ class RealHost : public HostApi {
         if (pid == 0) {
             sigaction(SIGINT, &saved_interrupt, nullptr);
             sigaction(SIGQUIT, &saved_quit, nullptr);
+            // The installer ignores it; the program it starts gets the default.
+            signal(SIGXFSZ, SIG_DFL);
             close(report[0]);
             int error = 0;
             if (host_directory != nullptr && host_directory[0] != '\0' &&
                 chdir(host_directory) != 0) {
                 error = errno;
             } else {
+                for (const char* const* s = settings; s != nullptr && *s != nullptr; ++s)
+                    putenv(const_cast<char*>(*s));
                 const char* fallback[] = {program, nullptr};
                 execvp(program, const_cast<char* const*>(arguments ? arguments : fallback));
                 error = errno;

@@ -1,20 +1,33 @@
 #include "platform/linux/real_platform.h"
 
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
+#include "platform/clib/diagnostics.h"
+#include "platform/core/dos_paths.h"
+#include "platform/linux/drive_settings.h"
+#include "platform/linux/host_directory_disk.h"
 #include "platform/api/platform.h"
 #include "platform/clib/con_io.h"
 #include "platform/core/arena_heap.h"
 #include "platform/linux/host_drives.h"
 #include "platform/linux/real_host.h"
+#include "platform/linux/scratch_room.h"
 #include "platform/linux/terminal_console.h"
 #include "platform/linux/terminal_mouse.h"
+
+extern char** environ;
 
 namespace {
 
@@ -23,17 +36,51 @@ constexpr size_t HEAP_BYTES = 64 * 1024;
 
 const char* host_env(const char* name) { return std::getenv(name); }
 
-}  // namespace
+// Descriptors 0, 1 and 2 that were closed when the program started are
+// opened on /dev/null, so that no file the program opens later takes one of
+// them (and gets the console's text). False when /dev/null cannot be opened.
+bool fill_standard_descriptors() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lowest free descriptor: those below fd are open by now.
+        int opened = open("/dev/null", O_RDWR);
+        if (opened == fd) continue;
+        if (opened >= 0) close(opened);
+        return false;
+    }
+    return true;
+}
 
-void start_real_platform(bool installer) {
+// A write beyond the file-size limit fails as a full disk does, instead of
+// ending the program with the terminal left in its raw mode. A program the
+// installer starts gets the default back (see run_program).
+void ignore_file_size_signal() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+void start_backends(const char* program, bool installer, const uint16_t* motion_axes) {
+    diag_set_program(program);
+    if (!fill_standard_descriptors()) {
+        std::fprintf(stderr, "%s: /dev/null: %s\n", program, std::strerror(errno));
+        std::exit(1);
+    }
+    ignore_file_size_signal();
     char cwd[4096];
     if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = '\0';
+    std::vector<std::string> warnings = dos::drive_variable_warnings(environ);
+    dos::HostDrivesOptions drive_options;
+    drive_options.warnings = &warnings;
     std::string problem;
-    static std::unique_ptr<dos::HostDrives> drives =
-        dos::HostDrives::create(std::function<const char*(const char*)>(host_env), cwd, &problem);
+    static std::unique_ptr<dos::HostDrives> drives = dos::HostDrives::create(
+        std::function<const char*(const char*)>(host_env), cwd, &problem, drive_options);
+    // The console has not taken the terminal yet: the lines go out at once.
+    for (const std::string& line : warnings) diag_report(line.c_str(), nullptr, nullptr);
     if (!drives) {
-        std::fprintf(stderr, "%s\n",
-                     problem.empty() ? "The drives cannot be mapped." : problem.c_str());
+        diag_report(problem.empty() ? "drives: cannot be mapped" : problem.c_str(), nullptr,
+                    nullptr);
         std::exit(1);
     }
     static std::unique_ptr<host::HostApi> real_host = host::make_real_host();
@@ -49,8 +96,9 @@ void start_real_platform(bool installer) {
     bool mouse_wanted =
         mouse::terminal_mouse_wanted(console.input_is_terminal(), console.output_is_terminal(),
                                      std::getenv("TERM"), std::getenv("DOS_MOUSE"));
-    static mouse::TerminalMouse terminal_mouse(&console, mouse_wanted);
+    static mouse::TerminalMouse terminal_mouse(&console, mouse_wanted, motion_axes);
 
+    static scratch::ScratchRoom scratch_room;
     static Platform platform;
     platform.dos = drives.get();
     platform.host_paths = drives.get();
@@ -58,10 +106,45 @@ void start_real_platform(bool installer) {
     platform.mouse = &terminal_mouse;
     platform.heap = arena.get();
     platform.host = real_host.get();
+    platform.scratch = &scratch_room;
     g_platform = &platform;
+}
 
-    if (installer)
-        con_set_input_end_exits();
-    else
-        con_set_input_end_key(27);
+const char* out_of_memory_program = "";
+bool out_of_memory_installer = false;
+
+// The free store's new-handler: an allocation of the platform that fails
+// ends the program with its one line, even when no exception can be thrown
+// any more (the runtime's own reserve for them may be missing too).
+void on_free_store_exhausted() { exit_out_of_memory(out_of_memory_installer); }
+
+}  // namespace
+
+void start_real_platform(const char* program, bool installer, const uint16_t* motion_axes) {
+    out_of_memory_program = program;
+    out_of_memory_installer = installer;
+    std::set_new_handler(on_free_store_exhausted);
+    try {
+        start_backends(program, installer, motion_axes);
+    } catch (const std::bad_alloc&) {
+        exit_out_of_memory(installer);
+    }
+}
+
+[[noreturn]] void exit_out_of_memory(bool installer) {
+    const char* parts[] = {out_of_memory_program, ": out of memory\n"};
+    for (const char* part : parts) {
+        size_t length = 0;
+        while (part[length] != '\0') ++length;
+        ssize_t written = write(2, part, length);
+        (void)written;
+    }
+    std::exit(installer ? 6 : 255);
+}
+
+std::string drive_mapping_in_force(char* const* environment) {
+    char cwd[4096];
+    std::string base =
+        getcwd(cwd, sizeof cwd) != nullptr ? dos::canonical(dos::normalize(cwd)) : "/";
+    return dos::drive_mapping_text(dos::settings_of_environment(environment, base));
 }

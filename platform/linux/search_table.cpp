@@ -65,6 +65,8 @@ void put_found(FindBlock* block, const char* name, bool directory, const EntrySt
     uint64_t size = 0;
     if (status != nullptr) {
         if (status->read_only) attribute |= ATTR_READ_ONLY;
+        if (status->hidden) attribute |= ATTR_HIDDEN;
+        if (status->system) attribute |= ATTR_SYSTEM;
         dos_stamp(static_cast<time_t>(status->write_seconds), &time, &date);
         size = status->size;
     }
@@ -99,7 +101,7 @@ int SearchTable::next(FindBlock* block, int none_error) {
     if (!get_state(*block, &state) || state.slot >= MAX_SEARCHES) return ERR_NO_MORE_FILES;
     Search& search = searches_[state.slot];
     if (!search.listing || search.generation != state.generation) return ERR_NO_MORE_FILES;
-    uint32_t total = static_cast<uint32_t>(search.listing->entries.size()) + (search.dots ? 2 : 0);
+    uint32_t total = static_cast<uint32_t>(listing_size(*search.listing)) + (search.dots ? 2 : 0);
     for (uint32_t index = state.index; index < total; ++index) {
         if (found(search, index, block)) {
             put_state(block, {state.slot, state.generation, index + 1});
@@ -122,11 +124,17 @@ bool SearchTable::found(Search& search, uint32_t index, FindBlock* block) {
         put_found(block, name, true, names_only ? nullptr : &status);
         return true;
     }
-    const Entry& entry = search.listing->entries[index - dots];
+    const Entry& entry = search_entry(*search.listing, index - dots);
     if (!wildcard_match(search.pattern.c_str(), entry.dos_name)) return false;
-    if (entry.directory && (search.attributes & ATTR_DIRECTORY) == 0) return false;
+    // A names-only search takes a symbolic link for no directory, whatever
+    // it points at (as a walk that does not follow links): a link loop is
+    // then never walked into.
+    bool directory = entry.directory && !(names_only && entry.link);
+    if (directory && (search.attributes & ATTR_DIRECTORY) == 0) return false;
+    if (entry.hidden && (search.attributes & ATTR_HIDDEN) == 0) return false;
+    if (entry.system && (search.attributes & ATTR_SYSTEM) == 0) return false;
     if (!names_only && !entry_status(search, entry, &status)) return false;
-    put_found(block, entry.dos_name, entry.directory, names_only ? nullptr : &status);
+    put_found(block, entry.dos_name, directory, names_only ? nullptr : &status);
     return true;
 }
 

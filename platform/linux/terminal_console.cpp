@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -64,6 +65,13 @@ bool input_counts_as_ended(const TerminalOptions& options, bool output_tty, bool
     return options.no_keys_for_unseen_output && !output_tty && input_tty;
 }
 
+// Whether two descriptors are the same terminal device.
+bool same_terminal(int a, int b) {
+    struct stat first, second;
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) &&
+           S_ISCHR(second.st_mode) && first.st_rdev == second.st_rdev;
+}
+
 void write_to_fd(void* fd, const char* bytes, size_t count) {
     write_all(*static_cast<const int*>(fd), bytes, count);
 }
@@ -92,9 +100,12 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
     input_ended_ = input_counts_as_ended(options, output_tty_, input_tty_);
     // Keys typed on a terminal arrive in the locale's encoding; the bytes of
     // a pipe or a file are the keys as they are.
-    term::decoder_init(&decoder_, input_tty_ && utf8_, !input_tty_);
+    // Esc in front of a key is the Alt key only when typed on a terminal.
+    term::decoder_init(&decoder_, input_tty_ && utf8_, !input_tty_, input_tty_);
     last_input_ms_ = now_ms();
     if (options.handle_signals) modes_.handle_signals(this);
+    if (output_tty_ && error_tty_ && same_terminal(options.output_fd, options.error_fd))
+        modes_.hold_errors_for(options.error_fd);
     modes_.take();
 }
 
@@ -153,6 +164,7 @@ void TerminalConsole::bios_scroll(int function, int lines, uint8_t fill_attribut
 }
 
 void TerminalConsole::write_error(const char* bytes, size_t count) {
+    if (modes_.hold_error(bytes, count)) return;
     flush();
     write_all(error_fd_, bytes, count);
     if (error_tty_) output_->error_written();
@@ -174,6 +186,10 @@ void TerminalConsole::read_available() {
     ssize_t got = ::read(input_fd_, bytes, wanted);
     if (got > 0) {
         got = static_cast<ssize_t>(take_out_repaint_keys(bytes, static_cast<size_t>(got)));
+        // An Esc whose wait ran out before these bytes came is a lone Esc,
+        // not the Alt key of the next byte.
+        flush_lone_esc_if_due();
+        decoder_.wheel_keys = mouse_sink_ != nullptr && mouse_sink_->wheel_notches_are_keys();
         term::decoder_feed(&decoder_, bytes, static_cast<size_t>(got));
         drain_mouse_reports();
         last_input_ms_ = now_ms();
@@ -186,6 +202,28 @@ void TerminalConsole::read_available() {
 void TerminalConsole::flush_lone_esc_if_due() {
     if (term::decoder_pending(&decoder_) && now_ms() >= last_input_ms_ + LONE_ESC_WAIT_MS)
         term::decoder_flush(&decoder_);
+}
+
+// Polls the input for up to timeout_ms (-1: no limit). The signals that ask
+// for a repaint are held back while their requests are served, and let in
+// only inside the wait: one that comes just before it still ends the wait.
+// 0 when a repaint was served instead of waiting.
+int TerminalConsole::poll_input(int timeout_ms) {
+    sigset_t repaint_signals;
+    sigset_t before;
+    sigemptyset(&repaint_signals);
+    sigaddset(&repaint_signals, SIGCONT);
+    sigaddset(&repaint_signals, SIGWINCH);
+    sigprocmask(SIG_BLOCK, &repaint_signals, &before);
+    bool repainted = service_signals();
+    int ready = 0;
+    if (!repainted || timeout_ms == 0) {
+        struct pollfd input = {input_fd_, POLLIN, 0};
+        struct timespec limit = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+        ready = ppoll(&input, 1, timeout_ms < 0 ? nullptr : &limit, &before);
+    }
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    return ready;
 }
 
 // Waits up to timeout_ms (-1: until something happens) for input and reads
@@ -201,8 +239,7 @@ void TerminalConsole::wait_input(int timeout_ms) {
         }
         if (wait < 0 || wait > left) wait = static_cast<int>(left);
     }
-    struct pollfd input = {input_fd_, POLLIN, 0};
-    int ready = poll(&input, 1, wait);
+    int ready = poll_input(wait);
     if (ready > 0)
         read_available();
     else if (ready == 0 && pending)
@@ -240,7 +277,7 @@ size_t TerminalConsole::take_out_repaint_keys(uint8_t* bytes, size_t count) {
 
 // After a stop and continue, a resize or Ctrl+L the terminal shows
 // something else: paint it. A window too small is waited out first.
-void TerminalConsole::service_signals() {
+bool TerminalConsole::service_signals() {
     bool paint = false;
     if (modes_.take_resize_request()) {
         read_window_size(output_fd_, &window_rows_, &window_columns_);
@@ -254,6 +291,7 @@ void TerminalConsole::service_signals() {
     }
     fit_window();
     if (paint) flush();
+    return paint;
 }
 
 void TerminalConsole::show_small_window_notice() {
@@ -294,13 +332,22 @@ bool TerminalConsole::key_waiting() {
     flush();
     service_signals();
     if (decoder_.key_count > 0 || input_ended_) return true;
-    wait_input(KEY_POLL_WAIT_MS);
+    bool waiting_for_a_key =
+        checks_before_waiting_ == 0 && (mouse_sink_ == nullptr || !mouse_sink_->reports_pending());
+    wait_input(waiting_for_a_key ? -1 : 0);
     service_signals();
+    if (checks_before_waiting_ > 0) --checks_before_waiting_;
+    return decoder_.key_count > 0 || input_ended_;
+}
+
+bool TerminalConsole::key_ready() {
+    if (!input_tty_) pump_input(0);
     return decoder_.key_count > 0 || input_ended_;
 }
 
 int TerminalConsole::read_key() {
     flush();
+    checks_before_waiting_ = std::max(checks_before_waiting_, 1);
     for (;;) {
         service_signals();
         int key;

@@ -31,6 +31,10 @@ class MouseReportSink {
   public:
     virtual ~MouseReportSink() = default;
     virtual void mouse_report(const term::MouseReport& report) = 0;
+    // Reports received and not yet shown to the program.
+    virtual bool reports_pending() const = 0;
+    // Wheel notches are to be Up and Down keys in the key queue.
+    virtual bool wheel_notches_are_keys() const = 0;
 };
 
 struct TerminalOptions {
@@ -56,7 +60,6 @@ struct TerminalOptions {
 };
 
 constexpr int LONE_ESC_WAIT_MS = 50;
-constexpr int KEY_POLL_WAIT_MS = 10;
 
 class TerminalConsole : public ConsoleApi, private TerminalOwner {
   public:
@@ -74,7 +77,18 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     void bios_scroll(int function, int lines, uint8_t fill_attribute, int top, int left, int bottom,
                      int right) override;
     void flush() override;
+    // Answers at once when a key is queued, input has ended, the mouse
+    // driver has reports still to replay, or something happened just
+    // before: the first test after a key read, and the two after a mouse
+    // answer the program acts on (a caller that ends its loop on a mouse
+    // event tests for a key once more before it acts). Else the program is
+    // waiting for a key: it sleeps until input comes (keys or mouse
+    // reports) or a signal asks for a repaint, bounded only by a pending
+    // Esc's wait.
     bool key_waiting() override;
+    bool key_ready() override;
+    bool capture_interrupts(bool on) override { return con::capture_interrupts(on); }
+    bool take_interrupt() override { return con::take_interrupt(); }
     int read_key() override;
     void write_error(const char* bytes, size_t count) override;
     void suspend() override;
@@ -96,6 +110,9 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     // sink), waiting up to wait_ms for something to come.
     void pump_input(int wait_ms = 0);
     bool input_ended() const { return input_ended_; }
+    // The mouse driver gave the program something to act on: the next two
+    // key tests answer without waiting.
+    void input_acted_on() { checks_before_waiting_ = 2; }
 
     // Paints the whole screen again from the shadow cells.
     void redraw() { output_->redraw(); }
@@ -116,10 +133,11 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     void give_back_at_exit() override { give_back(GiveBack::END); }
     void give_back(GiveBack why);
     void wait_input(int timeout_ms);
+    int poll_input(int timeout_ms);
     void read_available();
     void drain_mouse_reports();
     void flush_lone_esc_if_due();
-    void service_signals();
+    bool service_signals();
     void fit_window();
     void show_small_window_notice();
     size_t take_out_repaint_keys(uint8_t* bytes, size_t count);
@@ -145,6 +163,8 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     MouseReportSink* mouse_sink_ = nullptr;
     bool input_ended_ = false;
     int64_t last_input_ms_ = 0;
+    // Key tests still to answer without waiting for input.
+    int checks_before_waiting_ = 1;
 };
 
 }  // namespace con

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/core/ansi_writer.h"
+#include "platform/linux/crash_signals.h"
+#include "platform/linux/scratch_room.h"
 
 namespace con {
 
@@ -23,13 +26,31 @@ void write_sequence(int fd, const char* sequence) {
     write_all(fd, sequence, length);
 }
 
-void on_fatal_signal(int signal_number) {
+void give_back_for_good() {
     if (signal_modes != nullptr) signal_modes->give_back(GiveBack::FATAL);
+}
+
+void on_fatal_signal(int signal_number) {
+    give_back_for_good();
+    scratch::remove_scratch_files();
     signal(signal_number, SIG_DFL);
     raise(signal_number);
 }
 
 void catch_signal(int signal_number, void (*handler)(int), bool unless_ignored);
+
+// While interrupts are captured (a batch program runs), Ctrl+C asks the
+// program instead of ending it.
+volatile sig_atomic_t interrupts_captured = 0;
+volatile sig_atomic_t interrupt_pending = 0;
+
+void on_interrupt(int signal_number) {
+    if (interrupts_captured) {
+        interrupt_pending = 1;
+        return;
+    }
+    on_fatal_signal(signal_number);
+}
 
 // Stops the process as SIGTSTP would, the terminal given back meanwhile.
 void on_stop_signal(int) {
@@ -96,6 +117,19 @@ void write_all(int fd, const char* bytes, size_t count) {
     }
 }
 
+bool capture_interrupts(bool on) {
+    bool before = interrupts_captured != 0;
+    interrupts_captured = on ? 1 : 0;
+    if (!on) interrupt_pending = 0;
+    return before;
+}
+
+bool take_interrupt() {
+    if (!interrupt_pending) return false;
+    interrupt_pending = 0;
+    return true;
+}
+
 TerminalModes::TerminalModes(int input_fd, int output_fd, bool input_tty, bool output_tty)
     : input_fd_(input_fd), output_fd_(output_fd), output_tty_(output_tty) {
     if (input_tty && tcgetattr(input_fd_, &saved_modes_) == 0) have_saved_modes_ = true;
@@ -122,6 +156,8 @@ void TerminalModes::give_back(GiveBack why) {
         // reset all the same.
         if (alternate_on_) write_sequence(output_fd_, ansi::ALTERNATE_SCREEN_OFF);
         if (colours_changed_ || alternate_on_) write_sequence(output_fd_, ansi::COLOURS_OFF);
+        // A fault may come in the middle of any output.
+        if (why == GiveBack::FATAL) write_sequence(output_fd_, ansi::CURSOR_SHOWN);
     }
     if (raw_on_ && have_saved_modes_) tcsetattr(input_fd_, TCSADRAIN, &saved_modes_);
     raw_on_ = 0;
@@ -130,6 +166,29 @@ void TerminalModes::give_back(GiveBack why) {
     if (why == GiveBack::END) active_ = 0;
     if (why == GiveBack::CHILD) given_back_ = 1;
     if (why == GiveBack::STOP) stopped_ = 1;
+    write_held_errors();
+}
+
+bool TerminalModes::hold_error(const char* bytes, size_t count) {
+    if (hold_fd_ < 0 || !active_ || given_back_ || stopped_) return false;
+    size_t length = static_cast<size_t>(held_length_);
+    if (length > 0 && length - last_line_at_ == count &&
+        std::memcmp(held_ + last_line_at_, bytes, count) == 0)
+        return true;
+    if (count > HELD_ERROR_BYTES - length) return true;
+    std::memcpy(held_ + length, bytes, count);
+    last_line_at_ = length;
+    // The length grows once the bytes are in place, for a signal's give-back.
+    held_length_ = static_cast<sig_atomic_t>(length + count);
+    return true;
+}
+
+void TerminalModes::write_held_errors() {
+    size_t length = static_cast<size_t>(held_length_);
+    if (hold_fd_ < 0 || length == 0) return;
+    held_length_ = 0;
+    last_line_at_ = 0;
+    write_all(hold_fd_, held_, length);
 }
 
 void TerminalModes::retake_after_stop() {
@@ -157,7 +216,7 @@ void TerminalModes::set_alternate_screen(bool on) {
 void TerminalModes::handle_signals(TerminalOwner* owner) {
     signal_modes = this;
     exit_owner = owner;
-    catch_signal(SIGINT, on_fatal_signal, true);
+    catch_signal(SIGINT, on_interrupt, true);
     catch_signal(SIGTERM, on_fatal_signal, true);
     catch_signal(SIGHUP, on_fatal_signal, true);
     catch_signal(SIGQUIT, on_fatal_signal, true);
@@ -167,6 +226,7 @@ void TerminalModes::handle_signals(TerminalOwner* owner) {
     catch_signal(SIGTSTP, on_stop_signal, true);
     catch_signal(SIGCONT, on_continue_signal, true);
     catch_signal(SIGWINCH, on_window_change, true);
+    catch_crash_signals(give_back_for_good);
     std::atexit(give_back_at_exit);
 }
 

@@ -32,6 +32,11 @@ class TerminalOwner {
 // waits out EAGAIN. Async-signal-safe.
 void write_all(int fd, const char* bytes, size_t count);
 
+// Ctrl+C (SIGINT) while captured is kept for take_interrupt() instead of
+// ending the program; capture_interrupts returns the setting before.
+bool capture_interrupts(bool on);
+bool take_interrupt();
+
 class TerminalModes {
   public:
     TerminalModes(int input_fd, int output_fd, bool input_tty, bool output_tty);
@@ -70,6 +75,15 @@ class TerminalModes {
     // SIGWINCH's handler.
     void window_changed() { resize_wanted_ = 1; }
 
+    // Standard error shows on the terminal drawn on: from now on the lines
+    // written to it while the program has the terminal are held, and
+    // give_back writes them (after the modes are back). What does not fit
+    // in the hold is lost; a line the same as the one before is held once.
+    void hold_errors_for(int error_fd) { hold_fd_ = error_fd; }
+    // True when the bytes were held (or dropped); false when they are to
+    // be written now.
+    bool hold_error(const char* bytes, size_t count);
+
   private:
     int input_fd_;
     int output_fd_;
@@ -86,6 +100,13 @@ class TerminalModes {
     volatile sig_atomic_t repaint_wanted_ = 0;
     volatile sig_atomic_t alternate_on_ = 0;
     volatile sig_atomic_t resize_wanted_ = 0;
+
+    void write_held_errors();  // async-signal-safe
+    static constexpr size_t HELD_ERROR_BYTES = 16384;
+    int hold_fd_ = -1;
+    char held_[HELD_ERROR_BYTES] = {};
+    volatile sig_atomic_t held_length_ = 0;
+    size_t last_line_at_ = 0;  // where the last line held starts
 };
 
 }  // namespace con

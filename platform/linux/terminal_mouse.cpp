@@ -34,6 +34,40 @@ int clamp_motion(int value) { return std::clamp(value, -32768, 32767); }
 
 uint16_t word(int value) { return static_cast<uint16_t>(value & 0xFFFF); }
 
+// The buttons once the report is taken in.
+uint16_t buttons_after(uint16_t buttons, const term::MouseReport& report) {
+    int code = report.code & ~CODE_MODIFIERS;
+    if (code & (CODE_WHEEL | CODE_MOTION)) return buttons;  // moved, buttons as they were
+    uint16_t bit = button_bit(code & 3);
+    // A release names its button; an unnamed one releases all.
+    if (report.release) return bit != 0 ? static_cast<uint16_t>(buttons & ~bit) : 0;
+    return static_cast<uint16_t>(buttons | bit);
+}
+
+const term::MouseReport& oldest(const MouseState* state) { return state->queue[state->queue_head]; }
+
+void take_oldest(MouseState* state) {
+    term::MouseReport report = oldest(state);
+    state->queue_head = (state->queue_head + 1) % MOUSE_REPORT_QUEUE;
+    --state->queue_count;
+    mouse_state_apply(state, report);
+}
+
+// Function 3: the queued reports up to and including the next button change.
+void replay_to_button_change(MouseState* state) {
+    while (state->queue_count > 0) {
+        bool change = buttons_after(state->buttons, oldest(state)) != state->buttons;
+        take_oldest(state);
+        if (change) return;
+    }
+}
+
+// Function 11: the queued reports before the next button change.
+void replay_motion(MouseState* state) {
+    while (state->queue_count > 0 && buttons_after(state->buttons, oldest(state)) == state->buttons)
+        take_oldest(state);
+}
+
 }  // namespace
 
 void mouse_state_reset(MouseState* state) { *state = MouseState{}; }
@@ -51,23 +85,13 @@ void mouse_state_apply(MouseState* state, const term::MouseReport& report) {
     state->last_row = row;
     state->x = (column - 1) * PIXELS_PER_COLUMN;
     state->y = (row - 1) * PIXELS_PER_ROW;
+    state->buttons = buttons_after(state->buttons, report);
+}
 
-    int code = report.code & ~CODE_MODIFIERS;
-    if (code & CODE_WHEEL) {
-        // A notch is one row of motion: up is negative, down positive.
-        int direction = code & 3;
-        if (direction == 0) state->motion_y = clamp_motion(state->motion_y - MICKEYS_PER_ROW);
-        if (direction == 1) state->motion_y = clamp_motion(state->motion_y + MICKEYS_PER_ROW);
-        return;
-    }
-    if (code & CODE_MOTION) return;  // moved, buttons as they were
-    uint16_t bit = button_bit(code & 3);
-    if (report.release) {
-        // A release names its button; an unnamed one releases all.
-        state->buttons = bit != 0 ? static_cast<uint16_t>(state->buttons & ~bit) : 0;
-    } else {
-        state->buttons = static_cast<uint16_t>(state->buttons | bit);
-    }
+void mouse_state_queue(MouseState* state, const term::MouseReport& report) {
+    if (state->queue_count == MOUSE_REPORT_QUEUE) take_oldest(state);
+    state->queue[(state->queue_head + state->queue_count) % MOUSE_REPORT_QUEUE] = report;
+    ++state->queue_count;
 }
 
 MouseRegisters mouse_state_call(MouseState* state, uint16_t function, uint16_t b, uint16_t c,
@@ -82,12 +106,14 @@ MouseRegisters mouse_state_call(MouseState* state, uint16_t function, uint16_t b
         case 15:
             return MouseRegisters{function, 0, 0, 0};
         case 3:
+            replay_to_button_change(state);
             return MouseRegisters{3, state->buttons, word(state->x), word(state->y)};
         case 4:
             state->x = std::clamp(static_cast<int>(static_cast<int16_t>(c)), 0, VIRTUAL_WIDTH - 1);
             state->y = std::clamp(static_cast<int>(static_cast<int16_t>(d)), 0, VIRTUAL_HEIGHT - 1);
             return MouseRegisters{4, 0, 0, 0};
         case 11: {
+            replay_motion(state);
             MouseRegisters result{11, 0, word(state->motion_x), word(state->motion_y)};
             state->motion_x = 0;
             state->motion_y = 0;
@@ -102,12 +128,19 @@ bool terminal_mouse_wanted(bool input_is_terminal, bool output_is_terminal, cons
                            const char* dos_mouse) {
     if (!input_is_terminal || !output_is_terminal) return false;
     if (term == nullptr || term[0] == '\0' || std::strcmp(term, "dumb") == 0) return false;
-    if (dos_mouse != nullptr && strcasecmp(dos_mouse, "off") == 0) return false;
-    return true;
+    return !dos_mouse_turns_off(dos_mouse);
 }
 
-TerminalMouse::TerminalMouse(con::TerminalConsole* console, bool present)
-    : console_(console), present_(present) {
+bool dos_mouse_turns_off(const char* dos_mouse) {
+    if (dos_mouse == nullptr) return false;
+    for (const char* word : {"off", "0", "no", "false"})
+        if (strcasecmp(dos_mouse, word) == 0) return true;
+    return false;
+}
+
+TerminalMouse::TerminalMouse(con::TerminalConsole* console, bool present,
+                             const uint16_t* motion_axes)
+    : console_(console), present_(present), motion_axes_(motion_axes) {
     if (console_ != nullptr && present_) console_->set_mouse_sink(this);
 }
 
@@ -119,8 +152,25 @@ TerminalMouse::~TerminalMouse() {
 }
 
 void TerminalMouse::mouse_report(const term::MouseReport& report) {
-    if (present_) mouse_state_apply(&state_, report);
+    if (present_) mouse_state_queue(&state_, report);
 }
+
+bool TerminalMouse::wheel_notches_are_keys() const {
+    return present_ && motion_axes_ != nullptr && (*motion_axes_ & 1) != 0;
+}
+
+namespace {
+
+// Whether the answer gives the program something to act on: a button
+// held, motion counted, or a call other than the two a waiting program
+// repeats.
+bool answer_matters(uint16_t function, const MouseRegisters& answer) {
+    if (function == 3) return answer.bx != 0;
+    if (function == 11) return answer.cx != 0 || answer.dx != 0;
+    return true;
+}
+
+}  // namespace
 
 MouseRegisters TerminalMouse::call(uint16_t function, uint16_t b, uint16_t c, uint16_t d) {
     if (!present_) return MouseRegisters{0, 0, 0, 0};
@@ -129,13 +179,15 @@ MouseRegisters TerminalMouse::call(uint16_t function, uint16_t b, uint16_t c, ui
         // get_key polls the keyboard first; take in what the terminal sent
         // since, so that the motion is seen. While a button is held the
         // caller waits for its release by asking again and again: wait a
-        // little for the report instead of spinning.
-        if (function == 3 || function == 11)
-            console_->pump_input(function == 3 && state_.buttons != 0 ? HELD_BUTTON_WAIT_MS : 0);
+        // little for the report instead of spinning, unless one is queued.
+        bool held = function == 3 && state_.buttons != 0 && state_.queue_count == 0;
+        if (function == 3 || function == 11) console_->pump_input(held ? HELD_BUTTON_WAIT_MS : 0);
         // No release can come once the terminal is gone.
-        if (console_->input_ended()) state_.buttons = 0;
+        if (console_->input_ended() && state_.queue_count == 0) state_.buttons = 0;
     }
-    return mouse_state_call(&state_, function, b, c, d);
+    MouseRegisters answer = mouse_state_call(&state_, function, b, c, d);
+    if (console_ != nullptr && answer_matters(function, answer)) console_->input_acted_on();
+    return answer;
 }
 
 }  // namespace mouse

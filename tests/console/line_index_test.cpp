@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/api/platform.h"
 #include "platform/clib/dos_stdio.h"
 #include "tests/console/viewer_fixture.h"
 
@@ -56,10 +57,11 @@ std::string pattern(size_t size, char end) {
     return text;
 }
 
-TEST_F(LineIndex, BlockScanCutsLinesAsLineReadsDo) {
+// Texts whose lines the block scan must cut as line reads do.
+std::vector<std::string> block_scan_cases() {
     std::string long_mixed;
     for (int i = 0; i < 3000; ++i) long_mixed += pattern(static_cast<size_t>(i % 600), '\n');
-    const std::string cases[] = {
+    return {
         "",
         "a",
         "\n",
@@ -83,13 +85,44 @@ TEST_F(LineIndex, BlockScanCutsLinesAsLineReadsDo) {
         // A long line's end in the middle of a run of short lines.
         std::string(40, '\n') + pattern(1000, '\n') + std::string(3, '\n') + pattern(257, '\n'),
     };
-    for (const std::string& text : cases) {
+}
+
+// A scratch room with no space at all: the scan falls back on small blocks.
+class FullScratchRoom : public scratch::ScratchApi {
+  public:
+    void* take(size_t) override {
+        ++asked;
+        return nullptr;
+    }
+    void give_back(void*) override {}
+    void remove_on_signal(const char*) override {}
+    void keep_on_signal(const char*) override {}
+    int asked = 0;
+};
+
+TEST_F(LineIndex, BlockScanCutsLinesAsLineReadsDo) {
+    for (const std::string& text : block_scan_cases()) {
         int32_t scanned_count = -1;
         int32_t read_count = -1;
         std::vector<int32_t> expected = line_by_line(text, &read_count);
         EXPECT_EQ(scanned(text, &scanned_count), expected) << "size " << text.size();
         EXPECT_EQ(scanned_count, read_count) << "size " << text.size();
     }
+}
+
+TEST_F(LineIndex, BlockScanWithoutScratchRoomCutsLinesTheSameWay) {
+    FullScratchRoom full;
+    scratch::ScratchApi* saved = g_platform->scratch;
+    g_platform->scratch = &full;
+    for (const std::string& text : block_scan_cases()) {
+        int32_t scanned_count = -1;
+        int32_t read_count = -1;
+        std::vector<int32_t> expected = line_by_line(text, &read_count);
+        EXPECT_EQ(scanned(text, &scanned_count), expected) << "size " << text.size();
+        EXPECT_EQ(scanned_count, read_count) << "size " << text.size();
+    }
+    g_platform->scratch = saved;
+    EXPECT_GT(full.asked, 0);
 }
 
 TEST_F(LineIndex, ScanStartsWhereTheTextFileStands) {

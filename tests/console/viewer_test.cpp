@@ -7,6 +7,7 @@
 #include "console/input.h"
 #include "console/view_console.h"
 #include "tests/console/viewer_fixture.h"
+#include "tests/support/faulty_dos.h"
 
 namespace {
 
@@ -399,6 +400,37 @@ TEST_F(Viewer, IndexThatCannotBeCreated) {
     EXPECT_EQ(view(numbered_lines(3)), -3);
     EXPECT_EQ(heap_.blocks_in_use(), 0);
     EXPECT_EQ(console_.output().find("(KEY)"), std::string::npos);
+}
+
+TEST_F(Viewer, IndexThatCannotBeWrittenWholeIsOneThatCannotBeCreated) {
+    // Over 16 Ki lines: the index goes out in several writes.
+    const std::string text = numbered_lines(40000);
+    struct Case {
+        const char* what;
+        int nth;
+        long result;
+        bool repeat;
+    };
+    const Case cases[] = {
+        {"disk full from the first write", 1, dos::ERR_DISK_FULL, true},
+        {"a short write of the first block of entries", 2, 10, false},
+        {"a write of nothing at the last block", 4, 0, false},
+    };
+    put_file(NAME, text);
+    for (const Case& c : cases) {
+        dos::FaultyDos layer(test_platform_.drives());
+        layer.fail(dos::FaultyDos::WRITE, c.nth, c.result, c.repeat);
+        platform_.dos = &layer;
+        EXPECT_EQ(view_text_file(NAME, NAME), -3) << c.what;
+        platform_.dos = test_platform_.drives();
+        EXPECT_GE(layer.calls(dos::FaultyDos::WRITE), c.nth) << c.what;
+        EXPECT_EQ(heap_.blocks_in_use(), 0) << c.what;
+        EXPECT_FALSE(file_exists("REVIEW.$$$")) << c.what;
+        EXPECT_EQ(file_bytes(NAME), text) << c.what;
+        EXPECT_EQ(console_.output().find("(KEY)"), std::string::npos) << c.what;
+    }
+    // The same file with the index written whole.
+    EXPECT_EQ(view_text_file(NAME, NAME), 0);
 }
 
 TEST_F(Viewer, HeapOfExactlyTheViewersBuffersIsEnough) {

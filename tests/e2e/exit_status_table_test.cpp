@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -23,13 +22,36 @@ std::string source_file(const std::string& name) {
         (fs::path(__FILE__).parent_path().parent_path().parent_path() / name).string());
 }
 
+// A row "| digits | text |": its status and text.
+bool split_row(const std::string& line, std::string* status, std::string* text) {
+    if (line.size() < 7 || line.compare(0, 2, "| ") != 0 || line.compare(line.size() - 2, 2, " |") != 0)
+        return false;
+    size_t end = line.find(" | ", 2);
+    if (end == std::string::npos || end == 2) return false;
+    for (size_t i = 2; i < end; ++i)
+        if (line[i] < '0' || line[i] > '9') return false;
+    *status = line.substr(2, end - 2);
+    *text = line.substr(end + 3, line.size() - 2 - (end + 3));
+    return true;
+}
+
+// Each \fBword\fR of a man page line as `word`.
+std::string roff_bold_as_code(std::string text) {
+    for (size_t at = text.find("\\fB"); at != std::string::npos; at = text.find("\\fB", at)) {
+        size_t close = text.find("\\fR", at + 3);
+        if (close == std::string::npos) break;
+        text = text.substr(0, at) + "`" + text.substr(at + 3, close - at - 3) + "`" +
+               text.substr(close + 3);
+    }
+    return text;
+}
+
 // The rows "| status | when |" of the table headed "| status | when |".
 Rows markdown_rows(const std::string& text) {
     Rows rows;
     std::istringstream lines(text);
     std::string line;
     bool in_table = false;
-    const std::regex row(R"(^\| ([0-9]+) \| (.*) \|$)");
     while (std::getline(lines, line)) {
         if (line == "| status | when |") {
             EXPECT_FALSE(in_table) << "two tables";
@@ -38,12 +60,12 @@ Rows markdown_rows(const std::string& text) {
         }
         if (!in_table) continue;
         if (line.rfind("|---", 0) == 0) continue;
-        std::smatch match;
-        if (!std::regex_match(line, match, row)) {
+        std::string status, when;
+        if (!split_row(line, &status, &when)) {
             if (!rows.empty()) break;
             continue;
         }
-        rows.emplace_back(match[1], match[2]);
+        rows.emplace_back(status, when);
     }
     return rows;
 }
@@ -71,7 +93,7 @@ Rows man_page_rows(const std::string& page) {
             ADD_FAILURE() << "unexpected status line: " << status;
             break;
         }
-        text = std::regex_replace(text, std::regex(R"(\\fB(.*?)\\fR)"), "`$1`");
+        text = roff_bold_as_code(text);
         rows.emplace_back(status.substr(3), text);
     }
     return rows;

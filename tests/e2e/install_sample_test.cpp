@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/gtest/platform_test.h"
+#include "tests/e2e/sample_editions_fixture.h"
 #include "tests/support/sample_distribution.h"
 
 namespace fs = std::filesystem;
@@ -18,10 +19,8 @@ namespace {
 
 const char FINISHED[] = "\n\nFinished... PLEASE READ THE MANUAL\n";
 
-std::string comspec() {
-    return (fs::path(__FILE__).parent_path().parent_path() / "support" / "command_processor.sh")
-        .string();
-}
+// The project's own command processor, as a user names it in COMSPEC.
+std::string comspec() { return QUORVEL_COMMAND_PATH; }
 
 class InstallSample : public ::testing::Test {
   protected:
@@ -65,60 +64,11 @@ std::string launch_batch(const std::string& mouse_line, const std::string& dir) 
     return "CD \\\r\n" + mouse_line + "\r\nCD \\" + dir + "\r\nLT\r\nCD \\\r\n";
 }
 
-// The files every edition leaves in its new directory, whatever the units.
-const char* const COMMON_FILES[] = {
-    "LT.EXE",
-    "LTD1.OVL",
-    "README.TXT",
-    "LT.DAT",
-    "LSYSTEM.DAT",
-    "LTD2.OVL",
-    "CROWN.MGR",
-    "OAKPLANK.FGR",
-    "DBLHUNG.WGR",
-    "FRENCH.DGR",
-    "GRAIN1.BIT",
-    "DOORS.PGR",
-    "PULLS.PGR",
-    "GRAPHICS.CFG",
-    "C2IR.VEC",
-    "LIBRARY/CATALOG.LIB",
-    "LIBRARY/DOORS.PGR",
-    "LIBRARY/PULLS.PGR",
-    "3DOBJECT/PULL1.AGH",
-    "3DOBJECT/CHAIR.APL",
-    "3DOBJECT/KNOB2.AGH",
-    "3DOBJECT/TABLE.APL",
-    // Put there by the disks' batch programs through the command processor.
-    "LIBRARY/3DOBJECT/CHAIR.APL",
-    "LIBRARY/3DOBJECT/TABLE.APL",
-};
-
-struct EditionCase {
-    const char* title;
-    sample::Distribution distribution;
-    const char* keys;
-    const char* directory;  // the new installation directory
-    bool metric;
-    bool panel;  // the panel optimization disk installed
-};
+using sample_editions::COMMON_FILES;
+using sample_editions::EditionCase;
 
 TEST_F(InstallSample, EveryEditionInstallsIntoAnEmptyDrive) {
-    const EditionCase cases[] = {
-        {"design", {sample::Edition::DESIGN, 24}, "1 1Y0   ", "DESIGN", false, false},
-        {"all-frame", {sample::Edition::ALL, 8}, "Y1 1Y0    ", "FRAME", false, true},
-        {"all-euro, metric", {sample::Edition::ALL, 16}, "y1 1y1    ", "EURO", true, true},
-        {"all-both", {sample::Edition::ALL, 24}, "Y1 1KITCHEN\rY0    ", "KITCHEN", false, true},
-        {"qv-frame without the panel disk",
-         {sample::Edition::QV, 8},
-         "N1 1Y0   ",
-         "QVFRAME",
-         false,
-         false},
-        {"qv-euro", {sample::Edition::QV, 16}, "Y1 1Y0    ", "QVEURO", false, true},
-        {"qv-both, metric", {sample::Edition::QV, 24}, "Y1 1SHOP\rY1    ", "SHOP", true, true},
-    };
-    for (const EditionCase& one : cases) {
+    for (const EditionCase& one : sample_editions::EVERY_EDITION) {
         SCOPED_TRACE(one.title);
         fs::remove_all(target_);
         fs::create_directories(target_);
@@ -234,11 +184,32 @@ TEST_F(InstallSample, FloppyAsCurrentDriveIsRefused) {
     EXPECT_NE(result.out.find("Quorvel requires a HARD DISK!!"), std::string::npos);
 }
 
-TEST_F(InstallSample, WithoutACommandProcessorTheRunGoesOn) {
+TEST_F(InstallSample, WithoutACommandProcessorTheInstallerRunsTheBatchProgramsItself) {
     build({sample::Edition::DESIGN, 24});
     std::vector<std::string> env = {"DOS_DRIVE_C=" + target_,
                                     "DOS_DRIVE_A=" + sample::changer_drive(disks_, true),
                                     "PATH=/usr/bin:/bin"};
+    CapturedRun result = run_program_capture(INSTALL_PATH, {}, env, "1 1Y0   ", target_, 120);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+    EXPECT_EQ(result.out.find("Bad command or file name"), std::string::npos) << result.out;
+    // The second disk's MD finds the directory the first one made, as DOS would.
+    EXPECT_NE(result.out.find("Adding TABLE.APL to the 3-D object library...\n"
+                              "Unable to create directory\n"
+                              "        1 file(s) copied\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_TRUE(in_target("DESIGN/3DOBJECT/TABLE.APL"));
+    EXPECT_EQ(target("DESIGN/LIBRARY/3DOBJECT/TABLE.APL"), target("DESIGN/3DOBJECT/TABLE.APL"));
+    EXPECT_TRUE(in_target("DESIGN/LIBRARY/3DOBJECT/CHAIR.APL"));
+    ASSERT_GE(result.out.size(), sizeof FINISHED - 1);
+    EXPECT_EQ(result.out.substr(result.out.size() - (sizeof FINISHED - 1)), FINISHED);
+}
+
+TEST_F(InstallSample, ACommandProcessorThatCannotStartIsABadCommandAndTheRunGoesOn) {
+    build({sample::Edition::DESIGN, 24});
+    std::vector<std::string> env = {
+        "DOS_DRIVE_C=" + target_, "DOS_DRIVE_A=" + sample::changer_drive(disks_, true),
+        "COMSPEC=" + (root_ / "no-such-command").string(), "PATH=/usr/bin:/bin"};
     CapturedRun result = run_program_capture(INSTALL_PATH, {}, env, "1 1Y0   ", target_, 120);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_NE(result.out.find("\nBad command or file name\n"), std::string::npos);

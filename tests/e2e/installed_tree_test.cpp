@@ -24,10 +24,13 @@ namespace {
 // Every file of the tree, relative to the prefix.
 const std::set<std::string> INSTALLED_FILES = {
     "bin/dravelin",
+    "bin/quorvel-command",
     "bin/quorvel-install",
     "share/man/man1/dravelin.1",
+    "share/man/man1/quorvel-command.1",
     "share/man/man1/quorvel-install.1",
     "share/doc/quorvel-tools/README.md",
+    "share/doc/quorvel-tools/command.md",
     "share/doc/quorvel-tools/copyright",
     "share/doc/quorvel-tools/install_exit_statuses.md",
     "share/doc/quorvel-tools/installer.md",
@@ -77,7 +80,6 @@ class InstalledTree : public ::testing::Test {
         fs::create_directories(c);
         std::vector<std::string> env = {
             "DOS_DRIVE_C=" + c, "DOS_DRIVE_A=" + sample::changer_drive(disks, true),
-            "COMSPEC=" + source_dir() + "/tests/support/command_processor.sh",
             "PATH=/usr/bin:/bin"};
         CapturedRun install =
             run_program_capture(bin + "/quorvel-install", {}, env, "1 1Y0   ", c, 120);
@@ -93,7 +95,7 @@ class InstalledTree : public ::testing::Test {
     }
 
     void expect_versions(const std::string& bin) {
-        for (std::string name : {"dravelin", "quorvel-install"}) {
+        for (std::string name : {"dravelin", "quorvel-install", "quorvel-command"}) {
             CapturedRun version = run_tool(bin + "/" + name, {"--version"}, root_.string());
             EXPECT_EQ(version.status, 0);
             EXPECT_EQ(version.out, name + " " + PROJECT_VERSION_TEXT + "\n");
@@ -115,7 +117,7 @@ TEST_F(InstalledTree, HoldsTheProgramsManPagesAndDocsOnlyAndRunsFromThere) {
     EXPECT_EQ(files_under(prefix), INSTALLED_FILES);
     EXPECT_EQ(read_file((prefix / "share/doc/quorvel-tools/copyright").string()),
               read_file(source_dir() + "/LICENSE"));
-    for (std::string name : {"dravelin", "quorvel-install"}) {
+    for (std::string name : {"dravelin", "quorvel-install", "quorvel-command"}) {
         std::string page = read_file((prefix / "share/man/man1" / (name + ".1")).string());
         for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "DRIVES", "KEYS",
                                     "EXIT STATUS", "FILES", "EXAMPLES"})

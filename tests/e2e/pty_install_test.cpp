@@ -33,9 +33,7 @@ class InstallOnPty : public ::testing::Test {
     void TearDown() override { remove_host_tree(root_); }
 
     bool start() {
-        std::string comspec =
-            (fs::path(__FILE__).parent_path().parent_path() / "support" / "command_processor.sh")
-                .string();
+        std::string comspec = QUORVEL_COMMAND_PATH;
         std::vector<std::string> env = {
             "DOS_DRIVE_C=" + target_, "DOS_DRIVE_A=" + sample::changer_drive(disks_, true),
             "COMSPEC=" + comspec,     "TERM=xterm-256color",
@@ -60,11 +58,59 @@ class InstallOnPty : public ::testing::Test {
 
 TEST_F(InstallOnPty, TypedAnswersInstallAndTheTerminalIsGivenBack) {
     ASSERT_TRUE(start());
-    // Typed ahead, one key at a time, as a user at the keyboard would.
+    // Typed ahead, one key at a time, as a user at the keyboard would. The
+    // terminal is looked at while the installer asks (not while a batch
+    // program's command processor, a child of its own, has it).
+    ASSERT_TRUE(session.wait_for_text("or (0) to cancel installation ?", 30000))
+        << session.screen().dump();
     for (char key : std::string("1 1Y0   ")) {
         session.read_for(150, 100);
-        EXPECT_FALSE(ptytest::modes_are_cooked(session.modes()));  // no echo while asking
+        if (key == '1' && !session.screen().shows("Please place DISK")) {
+            EXPECT_FALSE(ptytest::modes_are_cooked(session.modes()));  // no echo while asking
+        }
         session.send(std::string(1, key));
+    }
+    ASSERT_TRUE(session.wait_for_text("Finished... PLEASE READ THE MANUAL", 60000))
+        << session.screen().dump();
+    EXPECT_EQ(session.wait_exit(10000), 0);
+    expect_given_back();
+    EXPECT_TRUE(fs::exists(fs::path(target_) / "DESIGN.BAT"));
+}
+
+// Alt with a key at each prompt is an extended key, which the prompts
+// ignore. It came as Esc and the key: Alt+0 at the first prompt cancelled,
+// Alt+Y at the plan screen gave up (status 4), Alt+X at a disk prompt
+// ended the half-done install (status 0).
+TEST_F(InstallOnPty, AltKeysAtThePromptsAreIgnored) {
+    struct Step {
+        const char* prompt;
+        const char* alt;
+        const char* answer;
+    };
+    const Step steps[] = {
+        {"or (0) to cancel installation ?", "\0330", "1"},
+        {"Press <SPACE BAR> when ready", "\x1b ", " "},  // Alt+Space: nothing at all
+        {"(0) UNSURE ?", "\0331", "1"},
+        {"Press the <Esc> key to cancel: ?", "\x1by", "Y"},
+        {"INCH SETUP (0)", "\0331", "0"},
+        // Any key but Esc goes on at a disk prompt, an extended key too.
+        {"Please place DISK #2 in drive A:", "\x1bx", ""},
+        {"Please place DISK #3 in drive A:", "\x1bX", ""},
+        {"Please place DISK #4 in drive A:", "", " "},
+    };
+    ASSERT_TRUE(start());
+    for (const Step& step : steps) {
+        ASSERT_TRUE(session.wait_for_text(step.prompt, 30000)) << step.prompt << "\n"
+                                                               << session.screen().dump();
+        session.read_for(100, 100);
+        session.send(step.alt);
+        session.read_for(300, 300);
+        ASSERT_TRUE(session.running()) << step.prompt << "\n" << session.screen().dump();
+        EXPECT_FALSE(session.screen().shows("Sorry I couldn't help you"));
+        if (step.answer[0] != '\0') {
+            EXPECT_TRUE(session.screen().shows(step.prompt)) << session.screen().dump();
+            session.send(step.answer);
+        }
     }
     ASSERT_TRUE(session.wait_for_text("Finished... PLEASE READ THE MANUAL", 60000))
         << session.screen().dump();

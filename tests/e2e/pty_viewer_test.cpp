@@ -123,10 +123,50 @@ class ViewerOnPty : public ::testing::Test {
         EXPECT_NE(stat((dir_ + "/REVIEW.$$$").c_str(), &info), 0);
     }
 
+    // Sends the pieces one by one, gap_ms apart (0: all in one write).
+    void send_spaced(const std::vector<std::string>& pieces, int gap_ms) {
+        if (gap_ms == 0) {
+            std::string all;
+            for (const std::string& piece : pieces) all += piece;
+            session.send(all);
+            return;
+        }
+        for (const std::string& piece : pieces) {
+            session.send(piece);
+            usleep(static_cast<useconds_t>(gap_ms) * 1000);
+        }
+    }
+
+    // The viewer still shows its screen from line top on a while later.
+    void expect_still_viewing(size_t top, const std::string& what) {
+        session.read_for(250, 250);
+        EXPECT_TRUE(session.running()) << what;
+        EXPECT_TRUE(session.screen().shows("Use Arrows to move")) << what;
+        EXPECT_TRUE(shows_from(top, 0)) << what << "\n" << session.screen().dump();
+    }
+
     std::string dir_;
     std::vector<std::string> lines_;
     ptytest::PtySession session;
 };
+
+std::string sgr_report(int code, int column, int row, bool release = false) {
+    return "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" +
+           std::to_string(row) + (release ? "m" : "M");
+}
+
+std::vector<std::string> wheel_notches(int code, int count) {
+    return std::vector<std::string>(static_cast<size_t>(count), sgr_report(code, 40, 12));
+}
+
+// Motion reports one row apart, from row first to row last.
+std::vector<std::string> rows_of_motion(int first, int last) {
+    std::vector<std::string> reports;
+    int step = first < last ? 1 : -1;
+    for (int row = first; row != last + step; row += step)
+        reports.push_back(sgr_report(35, 40, row));
+    return reports;
+}
 
 TEST_F(ViewerOnPty, KeysMoveTheReportAndEscCloses) {
     ASSERT_TRUE(start_viewer()) << session.screen().dump();
@@ -183,6 +223,97 @@ TEST_F(ViewerOnPty, MouseMotionAndWheelScrollAndTheRightButtonCloses) {
     session.send("\x1b[<2;40;11M");  // the right button closes, once released
     session.read_for(100, 100);
     session.send("\x1b[<2;40;11m");
+    expect_closed_and_given_back();
+}
+
+TEST_F(ViewerOnPty, AltKeysAreIgnoredAndEscBeforeAControlByteStillCloses) {
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    session.send("\x1b[B");
+    ASSERT_TRUE(shows_from(1)) << session.screen().dump();
+    // Each was Esc and a character, and Esc closed the viewer.
+    const char* const ignored[] = {"\x1bx",
+                                   "\x1bY",
+                                   "\x1bq",
+                                   "\033"
+                                   "1",
+                                   "\x1b=",
+                                   "\x1b,",
+                                   "\x1b ",
+                                   "\x1b~"};
+    for (const char* keys : ignored) {
+        session.send(keys);
+        expect_still_viewing(1, keys);
+    }
+    session.send("\x1b\x1b");  // Esc Esc: the first closes
+    expect_closed_and_given_back();
+}
+
+TEST_F(ViewerOnPty, EscThenAControlByteIsEsc) {
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    session.send("\x1b\r");
+    expect_closed_and_given_back();
+}
+
+// A right click closes the viewer however quickly the button comes up,
+// the press and release in one read (0 ms) included.
+TEST_F(ViewerOnPty, QuickRightClicksClose) {
+    for (int gap_ms : {0, 1, 5}) {
+        SCOPED_TRACE("click of " + std::to_string(gap_ms) + " ms");
+        ptytest::PtySession run;
+        ASSERT_TRUE(run.start(DRAVELIN_PATH, {}, environment(true), dir_));
+        ASSERT_TRUE(run.wait_for_text("Use Arrows to move", 15000)) << run.screen().dump();
+        run.read_for(100, 100);
+        std::string press = sgr_report(2, 40, 11);
+        std::string release = sgr_report(2, 40, 11, true);
+        if (gap_ms == 0) {
+            run.send(press + release);
+        } else {
+            run.send(press);
+            usleep(static_cast<useconds_t>(gap_ms) * 1000);
+            run.send(release);
+        }
+        EXPECT_TRUE(run.wait_for_text("The file you just saw is DRAVELIN.TXT", 5000))
+            << run.screen().dump();
+        EXPECT_EQ(run.wait_exit(5000), 0);
+    }
+}
+
+// Every notch of a fast wheel is one line, also all in one read.
+TEST_F(ViewerOnPty, FastWheelLosesNoNotch) {
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    session.send(sgr_report(35, 40, 12));
+    session.read_for(100, 100);
+    size_t top = 0;
+    for (int gap_ms : {20, 12, 5, 0}) {
+        send_spaced(wheel_notches(65, 10), gap_ms);
+        top += 10;
+        EXPECT_TRUE(shows_from(top)) << gap_ms << " ms down\n" << session.screen().dump();
+        send_spaced(wheel_notches(64, 4), gap_ms);
+        top -= 4;
+        EXPECT_TRUE(shows_from(top)) << gap_ms << " ms up\n" << session.screen().dump();
+    }
+    session.send("\x1b");
+    expect_closed_and_given_back();
+}
+
+// Steady motion scrolls one line for each row the mouse moves.
+TEST_F(ViewerOnPty, SteadyMotionScrollsOneLineARow) {
+    ASSERT_TRUE(start_viewer()) << session.screen().dump();
+    session.send(sgr_report(35, 40, 5));
+    session.read_for(150, 150);
+    size_t top = 0;
+    int row = 5;
+    for (int gap_ms : {20, 12, 8}) {
+        send_spaced(rows_of_motion(row + 1, row + 10), gap_ms);
+        row += 10;
+        top += 10;
+        EXPECT_TRUE(shows_from(top)) << gap_ms << " ms down\n" << session.screen().dump();
+        send_spaced(rows_of_motion(row - 1, row - 6), gap_ms);
+        row -= 6;
+        top -= 6;
+        EXPECT_TRUE(shows_from(top)) << gap_ms << " ms up\n" << session.screen().dump();
+    }
+    session.send("\x1b");
     expect_closed_and_given_back();
 }
 

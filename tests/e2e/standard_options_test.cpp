@@ -21,7 +21,9 @@ struct Program {
 
 void PrintTo(const Program& program, std::ostream* out) { *out << program.name; }
 
-const Program PROGRAMS[] = {{"dravelin", DRAVELIN_PATH}, {"quorvel-install", INSTALL_PATH}};
+const Program PROGRAMS[] = {{"dravelin", DRAVELIN_PATH},
+                            {"quorvel-install", INSTALL_PATH},
+                            {"quorvel-command", QUORVEL_COMMAND_PATH}};
 
 class StandardOptions : public ::testing::TestWithParam<Program> {
   protected:
@@ -31,6 +33,8 @@ class StandardOptions : public ::testing::TestWithParam<Program> {
         fs::remove_all(root_);
         fs::create_directories(root_ / "elsewhere");
         fs::create_directories(root_ / "here");
+        fs::create_directories(root_ / "set" / "disk1");
+        fs::create_directories(root_ / "set" / "disk2");
     }
     void TearDown() override {
         std::error_code ignored;
@@ -38,11 +42,13 @@ class StandardOptions : public ::testing::TestWithParam<Program> {
     }
 
     // A mapping that stops a run: the current directory lies on no mapped
-    // drive while C: is mapped elsewhere; A: a changer of two disks.
+    // drive while C: is mapped elsewhere; A: a changer of two disks (that
+    // exist, so that the drive layer takes them).
     CapturedRun run(const std::vector<std::string>& args) {
         std::vector<std::string> env = {"DOS_DRIVE_C=" + (root_ / "elsewhere").string(),
-                                        "DOS_DRIVE_A=/set/disk1:/set/disk2", "PATH=/usr/bin:/bin",
-                                        "TERM=dumb"};
+                                        "DOS_DRIVE_A=" + (root_ / "set" / "disk1").string() + ":" +
+                                            (root_ / "set" / "disk2").string(),
+                                        "PATH=/usr/bin:/bin", "TERM=dumb"};
         return run_program_capture(GetParam().path, args, env, "", (root_ / "here").string());
     }
 
@@ -63,11 +69,14 @@ TEST_P(StandardOptions, HelpNamesTheVariablesAndEndsWithTheMappingInForce) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind(std::string("Usage: ") + GetParam().name, 0), 0u) << result.out;
-    for (const char* name : {"DOS_DRIVE_A", "DOS_DRIVE_Z", "DOS_MOUSE", "':'"})
+    for (const char* name : {"DOS_DRIVE_A", "DOS_DRIVE_Z", "':'"})
         EXPECT_NE(result.out.find(name), std::string::npos) << name << "\n" << result.out;
     bool lister = std::string(GetParam().name) == "dravelin";
+    bool installer = std::string(GetParam().name) == "quorvel-install";
+    EXPECT_EQ(result.out.find("DOS_MOUSE") != std::string::npos, lister || installer)
+        << result.out;
     EXPECT_EQ(result.out.find("DBDIR") != std::string::npos, lister) << result.out;
-    EXPECT_EQ(result.out.find("COMSPEC") != std::string::npos, !lister) << result.out;
+    EXPECT_EQ(result.out.find("COMSPEC") != std::string::npos, installer) << result.out;
     // It fits an 80-column terminal.
     size_t start = 0;
     while (start < result.out.size()) {
@@ -79,8 +88,12 @@ TEST_P(StandardOptions, HelpNamesTheVariablesAndEndsWithTheMappingInForce) {
     const std::string mapping =
         "Drive mapping in force (DOS_DRIVE_<letter> as set):\n"
         "  A:  changer with 2 disks\n"
-        "      disk 1: /set/disk1\n"
-        "      disk 2: /set/disk2\n"
+        "      disk 1: " +
+        (root_ / "set" / "disk1").string() +
+        "\n"
+        "      disk 2: " +
+        (root_ / "set" / "disk2").string() +
+        "\n"
         "  C:  " +
         (root_ / "elsewhere").string() + "\n";
     ASSERT_GE(result.out.size(), mapping.size());
@@ -95,10 +108,12 @@ TEST_P(StandardOptions, WithOtherWordsTheyAreNoStandardOption) {
     EXPECT_NE(result.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, StandardOptions, ::testing::ValuesIn(PROGRAMS),
+INSTANTIATE_TEST_SUITE_P(EveryProgram, StandardOptions, ::testing::ValuesIn(PROGRAMS),
                          [](const auto& test_info) {
-                             return std::string(test_info.param.name) == "dravelin" ? "dravelin"
-                                                                               : "installer";
+                             std::string name = test_info.param.name;
+                             return name == "dravelin"          ? std::string("dravelin")
+                                    : name == "quorvel-install" ? std::string("installer")
+                                                                : std::string("command");
                          });
 
 // Every call with arguments that are not a lone --help or --version: a

@@ -19,6 +19,7 @@ int RefusingDos::set_file_time(int, const FileTime&) { return refuse(); }
 int RefusingDos::remove(const char*) { return refuse(); }
 int RefusingDos::rename(const char*, const char*) { return refuse(); }
 int RefusingDos::make_dir(const char*) { return refuse(); }
+int RefusingDos::commit_dir(const char*) { return refuse(); }
 int RefusingDos::change_dir(const char*) { return refuse(); }
 int RefusingDos::get_current_drive() { return refuse(); }
 void RefusingDos::set_current_drive(int) { refuse(); }
@@ -58,6 +59,7 @@ int ForwardingDos::set_file_time(int handle, const FileTime& time) {
 int ForwardingDos::remove(const char* path) { return inner_->remove(path); }
 int ForwardingDos::rename(const char* from, const char* to) { return inner_->rename(from, to); }
 int ForwardingDos::make_dir(const char* path) { return inner_->make_dir(path); }
+int ForwardingDos::commit_dir(const char* path) { return inner_->commit_dir(path); }
 int ForwardingDos::change_dir(const char* path) { return inner_->change_dir(path); }
 int ForwardingDos::get_current_drive() { return inner_->get_current_drive(); }
 void ForwardingDos::set_current_drive(int drive) { inner_->set_current_drive(drive); }

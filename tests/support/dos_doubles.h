@@ -33,6 +33,7 @@ class RefusingDos : public DosApi {
     int rename(const char* from, const char* to) override;
 
     int make_dir(const char* path) override;
+    int commit_dir(const char* path) override;
     int change_dir(const char* path) override;
     int get_current_drive() override;
     void set_current_drive(int drive) override;
@@ -72,6 +73,7 @@ class ForwardingDos : public DosApi {
     int rename(const char* from, const char* to) override;
 
     int make_dir(const char* path) override;
+    int commit_dir(const char* path) override;
     int change_dir(const char* path) override;
     int get_current_drive() override;
     void set_current_drive(int drive) override;

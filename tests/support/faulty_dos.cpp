@@ -83,4 +83,19 @@ int FaultyDos::rename(const char* from, const char* to) {
     return inner()->rename(from, to);
 }
 
+int FaultyDos::commit_dir(const char* path) {
+    if (failing(COMMIT_DIR)) return static_cast<int>(kinds_[COMMIT_DIR].result);
+    return inner()->commit_dir(path);
+}
+
+int FaultyDos::find_first(const char* spec, unsigned attributes, FindBlock* block) {
+    if (failing(FIND_FIRST)) return static_cast<int>(kinds_[FIND_FIRST].result);
+    return inner()->find_first(spec, attributes, block);
+}
+
+int FaultyDos::find_next(FindBlock* block) {
+    if (failing(FIND_NEXT)) return static_cast<int>(kinds_[FIND_NEXT].result);
+    return inner()->find_next(block);
+}
+
 }  // namespace dos

@@ -9,7 +9,20 @@ namespace dos {
 
 class FaultyDos : public ForwardingDos {
   public:
-    enum Call { OPEN, CREATE, READ, WRITE, CLOSE, RENAME, COMMIT, SET_FILE_TIME, CALL_KINDS };
+    enum Call {
+        OPEN,
+        CREATE,
+        READ,
+        WRITE,
+        CLOSE,
+        RENAME,
+        COMMIT,
+        SET_FILE_TIME,
+        COMMIT_DIR,
+        FIND_FIRST,  // a failed search of a directory, as one that cannot be read
+        FIND_NEXT,   // a search failing part way through its directory
+        CALL_KINDS
+    };
 
     explicit FaultyDos(DosApi* inner) : ForwardingDos(inner) {}
 
@@ -29,6 +42,9 @@ class FaultyDos : public ForwardingDos {
     int close(int handle) override;
     int set_file_time(int handle, const FileTime& time) override;
     int rename(const char* from, const char* to) override;
+    int commit_dir(const char* path) override;
+    int find_first(const char* spec, unsigned attributes, FindBlock* block) override;
+    int find_next(FindBlock* block) override;
 
   private:
     struct Kind {

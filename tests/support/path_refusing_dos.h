@@ -1,7 +1,7 @@
 // A drive layer for tests that refuses to create or open the paths it is
 // told to (as a read-only directory or an unreadable file would), and to
 // search the directories it is told to (as an unreadable directory would:
-// the drive layer answers "path not found" when it cannot list one); every
+// the drive layer answers "access denied" when it cannot list one); every
 // other call goes through to the layer it wraps.
 #pragma once
 
@@ -30,7 +30,7 @@ class PathRefusingDos : public dos::ForwardingDos {
         return dos::ForwardingDos::create(path);
     }
     int find_first(const char* spec, unsigned attributes, dos::FindBlock* block) override {
-        if (refused_search_.count(upper(spec))) return dos::ERR_PATH_NOT_FOUND;
+        if (refused_search_.count(upper(spec))) return dos::ERR_ACCESS_DENIED;
         return dos::ForwardingDos::find_first(spec, attributes, block);
     }
 

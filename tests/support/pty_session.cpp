@@ -652,6 +652,22 @@ long long PtySession::cpu_nanoseconds() const {
     return on_cpu;
 }
 
+long long PtySession::wakeups() const {
+    std::ifstream file("/proc/" + std::to_string(program_pid_) + "/status");
+    std::string line;
+    const std::string field = "voluntary_ctxt_switches:";
+    while (std::getline(file, line))
+        if (line.compare(0, field.size(), field) == 0)
+            return std::atoll(line.c_str() + field.size());
+    return -1;
+}
+
+bool PtySession::running() const {
+    if (program_pid_ <= 0) return false;
+    std::vector<std::string> fields = stat_fields(program_pid_);
+    return !fields.empty() && fields[0] != "Z" && fields[0] != "X";
+}
+
 void PtySession::signal(int signal_number) {
     if (program_pid_ > 0) kill(program_pid_, signal_number);
 }

@@ -148,6 +148,12 @@ class PtySession {
     // Time the program has spent on a processor, in nanoseconds (from the
     // scheduler's statistics; -1 when they cannot be read).
     long long cpu_nanoseconds() const;
+    // Times the program has gone to sleep and been woken since it started
+    // (the scheduler's count of voluntary context switches; -1 when it
+    // cannot be read).
+    long long wakeups() const;
+    // The program has not ended (it may be stopped).
+    bool running() const;
 
   private:
     bool launch(const std::function<void()>& run_child);

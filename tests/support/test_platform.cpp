@@ -126,6 +126,8 @@ bool TestPlatform::rebuild() {
     drive_hooks = dos::DriveTestHooks{};
     dos::HostDrivesOptions options;
     options.test = &drive_hooks;
+    drive_warnings.clear();
+    options.warnings = &drive_warnings;
     drives_ = dos::HostDrives::create([env](const char* name) { return env->get_env(name); },
                                       cwd.c_str(), &problem_, options);
     platform.dos = drives_.get();

@@ -108,6 +108,8 @@ struct TestPlatform {
     // The drive layer's test hooks (free space given, listings read, disks);
     // cleared with each new layer.
     dos::DriveTestHooks drive_hooks;
+    // The drive layer's warnings about the settings of the last rebuild.
+    std::vector<std::string> drive_warnings;
     const std::string& problem() const { return problem_; }
     // Puts a console of the test's own (outliving the platform) in use.
     void use_console(con::MemoryConsole* own) {

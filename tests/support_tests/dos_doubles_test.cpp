@@ -38,6 +38,7 @@ std::vector<DosCall> every_call() {
         {"remove", [](dos::DosApi& d) { return long{d.remove("C:\\A")}; }},
         {"rename", [](dos::DosApi& d) { return long{d.rename("C:\\A", "C:\\B")}; }},
         {"make_dir", [](dos::DosApi& d) { return long{d.make_dir("C:\\D")}; }},
+        {"commit_dir", [](dos::DosApi& d) { return long{d.commit_dir("C:\\D")}; }},
         {"change_dir", [](dos::DosApi& d) { return long{d.change_dir("C:\\D")}; }},
         {"get_current_drive", [](dos::DosApi& d) { return long{d.get_current_drive()}; }},
         {"set_current_drive",

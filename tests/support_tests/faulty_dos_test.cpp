@@ -85,4 +85,16 @@ TEST_F(DrivesFaulty, RenameCommitTimeAndReadFailures) {
     EXPECT_EQ(dos_close(handle), 0);
 }
 
+TEST_F(DrivesFaulty, DirectoryFlushFailures) {
+    faulty_ = FaultyDos(platform_.drives());
+    ASSERT_EQ(dos_mkdir("C:\\SUB"), 0);
+    faulty_.fail(FaultyDos::COMMIT_DIR, 2, dos::ERR_WRITE_FAULT);
+    EXPECT_EQ(dos_commit_dir("C:\\SUB"), 0);
+    EXPECT_EQ(dos_commit_dir("C:\\SUB"), dos::ERR_WRITE_FAULT);
+    EXPECT_EQ(dos_commit_dir("C:\\SUB"), 0);
+    // Passed on, a missing directory fails as the layer fails it.
+    EXPECT_EQ(dos_commit_dir("C:\\NONE"), dos::ERR_PATH_NOT_FOUND);
+    EXPECT_EQ(faulty_.calls(FaultyDos::COMMIT_DIR), 4);
+}
+
 }  // namespace

@@ -170,7 +170,7 @@ TEST(RefusingDosSearch, RefusesOnlyTheNamedPatternAsAnUnreadableDirectory) {
     refusing.refuse_search("\\locked\\*.*");
     p.platform.dos = &refusing;
     dos::FindBlock block;
-    EXPECT_EQ(dos_find_first("\\LOCKED\\*.*", dos::ATTR_ALL, &block), dos::ERR_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_find_first("\\LOCKED\\*.*", dos::ATTR_ALL, &block), dos::ERR_ACCESS_DENIED);
     EXPECT_EQ(dos_find_first("\\OPEN\\*.*", dos::ATTR_ALL, &block), 0);
     EXPECT_EQ(dos_find_first("\\LOCKED\\A.DAT", dos::ATTR_ALL, &block), 0);
     p.platform.dos = p.drives();

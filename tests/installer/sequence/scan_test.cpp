@@ -3,6 +3,8 @@
 // mouse drivers, and the limits that make it end on any tree.
 #include "installer/sequence/scan.h"
 
+#include <grp.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -245,6 +247,46 @@ TEST_F(ScanTest, UnreadableDirectoryIsSkipped) {
         ASSERT_EQ(status, RETURNED);
         EXPECT_EQ(asked(), (std::vector<std::string>{"\\OPEN"}));
     }
+}
+
+TEST_F(ScanTest, ALinkToItsOwnDirectoryIsNoDirectoryToTheWalk) {
+    prepare_state(DIST_DESIGN, 24);
+    write(c(), "DESIGN.PAR", "x");
+    write(c(), "QV/DESIGN.PAR", "x");
+    std::filesystem::create_directory_symlink(".", c() + "/LOOP");
+    std::filesystem::create_directory_symlink("QV", c() + "/QVLINK");
+    keys(std::string(200, 'N'));
+    ASSERT_EQ(scan(), RETURNED);
+    // Each directory once, as a walk that does not follow links finds it.
+    EXPECT_EQ(asked(), (std::vector<std::string>{"", "\\QV"}));
+    EXPECT_EQ(keys_left(), 198u);
+}
+
+TEST_F(ScanTest, UnreadableDirectoryIsSkippedByAnUnprivilegedUser) {
+    // As UnreadableDirectoryIsSkipped, in a child as nobody when the test
+    // runs as the superuser.
+    prepare_state(DIST_DESIGN, 24);
+    write(c(), "LOCKED/DESIGN.PAR", "x");
+    write(c(), "OPEN/DESIGN.PAR", "x");
+    namespace fs = std::filesystem;
+    for (fs::path at = c(); at != at.parent_path() && at != fs::temp_directory_path();
+         at = at.parent_path())
+        fs::permissions(at, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(c() + "/LOCKED", fs::perms::none);
+    keys("NN");
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0))
+            _exit(100);
+        bool held = scan() == RETURNED && asked() == std::vector<std::string>{"\\OPEN"};
+        _exit(held ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    fs::permissions(c() + "/LOCKED", fs::perms::owner_all);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "100: no unprivileged user";
 }
 
 }  // namespace

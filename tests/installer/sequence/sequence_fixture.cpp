@@ -28,8 +28,7 @@ SequenceTest::~SequenceTest() {
 }
 
 void SequenceTest::release_buffers() {
-    std::free(state_->scan_buffer);
-    state_->scan_buffer = nullptr;
+    release_install_state(state_.get());
     std::free(copy_buffer);
     copy_buffer = nullptr;
 }

@@ -24,9 +24,8 @@ class TargetTest : public SequenceTest {
         state().free_space = SPACE_REQUIRED;
     }
     void chosen(const char* path, char unit) {
-        UpdateEntry& entry = state().update_list[state().update_entries++];
-        std::snprintf(entry.path, sizeof entry.path, "%s", path);
-        entry.unit_letter = unit;
+        bool out_of_memory = false;
+        ASSERT_EQ(add_update_entry(&state(), path, unit, &out_of_memory), 1);
         if (state().update_count++ == 0)
             std::snprintf(state().first_update_dir, sizeof state().first_update_dir, "%s", path);
     }

@@ -261,13 +261,48 @@ TEST_F(DiskActionsTest, ABatchProgramTheDiskLacksIsNamedAsGiven) {
     EXPECT_EQ(host.runs()[0].arguments[2], "install1.bat");
 }
 
-TEST_F(DiskActionsTest, WithoutACommandProcessorTheInstallationGoesOn) {
+TEST_F(DiskActionsTest, WithoutACommandProcessorTheInstallerRunsTheBatchProgramItself) {
     objects_disk();
+    put_host_file(dist() + "/INSTALL3.BAT", "@ECHO OFF\r\nMD MADE\r\nCD MADE\r\nC:\r\nECHO made by %0\r\n");
+    forget_listings();
+    host.unset_env("COMSPEC");
+    EXPECT_EQ(install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0), 0);
+    EXPECT_TRUE(host.runs().empty());
+    EXPECT_EQ(console.suspend_count(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(hard() + "/DESIGN/MADE"));
+    const std::string& out = console.transcript();
+    EXPECT_EQ(out.substr(out.size() - 22), "\nmade by install3.bat\n");
+    EXPECT_EQ(out.find("Bad command"), std::string::npos);
+    expect_at_roots();  // the batch program's CD is undone
+}
+
+TEST_F(DiskActionsTest, CtrlCInTheBatchProgramEndsItAndTheInstallationGoesOn) {
+    objects_disk();
+    put_host_file(dist() + "/INSTALL3.BAT", "@ECHO OFF\r\nPAUSE\r\nMD MADE\r\n");
+    forget_listings();
+    host.unset_env("COMSPEC");
+    console.push_keys(" ");  // PAUSE takes it
+    console.push_key(3);     // then Ctrl+C before MD
+    console.push_keys("Y");
+    EXPECT_EQ(install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0), 0);
+    EXPECT_FALSE(std::filesystem::exists(hard() + "/DESIGN/MADE"));
+    const std::string& out = console.transcript();
+    EXPECT_NE(out.find("Press any key to continue . . .\n^C\nTerminate batch job (Y/N)?Y\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(console.keys_left(), 0u);
+    expect_at_roots();
+}
+
+TEST_F(DiskActionsTest, WithoutACommandProcessorAMissingBatchProgramIsABadCommand) {
+    objects_disk();
+    std::filesystem::remove(dist() + "/INSTALL3.BAT");
+    forget_listings();
     host.unset_env("COMSPEC");
     EXPECT_EQ(install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0), 0);
     EXPECT_TRUE(host.runs().empty());
     const std::string& out = console.transcript();
-    EXPECT_EQ(out.substr(out.size() - 28), "\n\n\nBad command or file name\n");
+    EXPECT_EQ(out.substr(out.size() - 27), "\n\nBad command or file name\n");
     expect_at_roots();
 }
 

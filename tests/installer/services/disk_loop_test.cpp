@@ -2,13 +2,18 @@
 // of the targets, blank entries, Esc, and the check of the update list.
 #include "installer/services/disk_loop.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tests/installer/services/drive_fixture.h"
+#include "tests/support/fat_images.h"
 
 namespace {
 
@@ -49,6 +54,32 @@ class KeyFileHidingDos : public dos::ForwardingDos {
     std::string path_;
     int tries_;
 };
+
+// Swaps the disk in the drive, behind the drive layer's back, when the
+// loop has looked for the key file once and missed.
+class SwapOnMissDos : public dos::ForwardingDos {
+  public:
+    SwapOnMissDos(dos::DosApi* inner, const char* path, std::function<void()> swap)
+        : dos::ForwardingDos(inner), path_(path), swap_(std::move(swap)) {}
+    int open(const char* path, int mode) override {
+        int result = dos::ForwardingDos::open(path, mode);
+        if (result < 0 && path_ == path && swap_) {
+            swap_();
+            swap_ = nullptr;
+        }
+        return result;
+    }
+
+  private:
+    std::string path_;
+    std::function<void()> swap_;
+};
+
+// A time put back as another program would: the drive layer is not told.
+void set_time_behind(const std::string& path, int64_t seconds) {
+    timespec times[2] = {{static_cast<time_t>(seconds), 0}, {static_cast<time_t>(seconds), 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
 
 class DiskLoopTest : public DriveTest {
   protected:
@@ -230,6 +261,60 @@ TEST_F(DiskLoopTest, AnUnknownUnitLetterIsAnAssertionFailure) {
     EXPECT_TRUE(host_exists(hard() + "/OLD1/D2.KEY"));
     EXPECT_FALSE(host_exists(hard() + "/OLD2/D2.KEY"));
     EXPECT_FALSE(host_exists(hard() + "/NEW/D2.KEY"));
+}
+
+}  // namespace
+
+namespace {
+
+// The wrong disk in A: (a folder whose time is put back after the swap, or
+// an image replaced by another): after the swap the next key finds it.
+class DiskLoopSwapTest : public DiskLoopTest {
+  protected:
+    void run_with_swap(std::function<void()> swap) {
+        make_dirs({"NEW"});
+        set_list({"ALL.PAR", "D2.KEY"});
+        SwapOnMissDos layer(&drives(), "A:\\D2.KEY", std::move(swap));
+        use_layer(&layer);
+        console.push_keys("  ");
+        install_all_disks(1, nullptr, 0, "\\NEW", 0);
+        const std::string expected_start =
+            "<CLS>" + prompt(2) + WRONG_DISK + prompt(2) + "<CLS>Working...\n";
+        EXPECT_EQ(console.transcript().substr(0, expected_start.size()), expected_start);
+        EXPECT_EQ(read_file(hard() + "/NEW/F2.DAT"), "disk 2");
+        EXPECT_EQ(console.keys_left(), 0u);
+    }
+};
+
+TEST_F(DiskLoopSwapTest, AFolderSwappedUnderTheSameTimeIsFoundAtTheNextKey) {
+    const int64_t old_time = 1500000000;
+    const std::string folder = host_root() + "/floppy";
+    write_file_behind(folder + "/D1.KEY", "");
+    set_time_behind(folder, old_time);
+    map_drives(folder);
+    run_with_swap([&] {
+        std::remove((folder + "/D1.KEY").c_str());
+        write_file_behind(folder + "/D2.KEY", "");
+        write_file_behind(folder + "/F2.DAT", "disk 2");
+        set_time_behind(folder, old_time);
+    });
+}
+
+TEST_F(DiskLoopSwapTest, AnImageReplacedByTheRightOneIsFoundAtTheNextKey) {
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
+    const std::string floppy = host_root() + "/floppy.img";
+    const std::string right = host_root() + "/right.img";
+    const std::string files = host_root() + "/files";
+    write_file_behind(files + "/D1.KEY", "");
+    write_file_behind(files + "/D2.KEY", "");
+    write_file_behind(files + "/F2.DAT", "disk 2");
+    ASSERT_TRUE(make_fat_image(floppy, 1440, 12, 0x1111));
+    ASSERT_TRUE(image_put(floppy, files + "/D1.KEY", "::D1.KEY"));
+    ASSERT_TRUE(make_fat_image(right, 1440, 12, 0x2222));
+    ASSERT_TRUE(image_put(right, files + "/D2.KEY", "::D2.KEY"));
+    ASSERT_TRUE(image_put(right, files + "/F2.DAT", "::F2.DAT"));
+    map_drives(floppy);
+    run_with_swap([&] { std::rename(right.c_str(), floppy.c_str()); });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -362,6 +363,235 @@ TEST_F(FileCopyTest, ACopyKilledHalfWayLeavesTheOldFileWholeAndTheNextCopyReuses
     copy_file("A:LT.EXE", "\\DESIGN");
     EXPECT_EQ(read_file(target("LT.EXE")), new_bytes);
     EXPECT_FALSE(host_exists(target("TEMP.$$$")));
+}
+
+// A layer that changes the source on the host just before the copy's nth
+// read, as another program writing the file at the same time would.
+class ChangingSourceDos : public dos::ForwardingDos {
+  public:
+    ChangingSourceDos(dos::DosApi* inner, int nth, std::function<void()> change)
+        : dos::ForwardingDos(inner), nth_(nth), change_(std::move(change)) {}
+    long read(int handle, void* buffer, unsigned long count) override {
+        if (++reads_ == nth_) change_();
+        return dos::ForwardingDos::read(handle, buffer, count);
+    }
+
+  private:
+    int nth_;
+    std::function<void()> change_;
+    int reads_ = 0;
+};
+
+TEST_F(FileCopyTest, ASourceThatChangesSizeWhileCopiedIsAReadError) {
+    // Two whole chunks and 10 bytes: three reads.
+    const long size = 2 * COPY_CHUNK + 10;
+    struct Case {
+        const char* what;
+        int before_read;
+        long new_size;  // the source is cut to it, or grown to it
+    };
+    const Case cases[] = {
+        {"cut to half a chunk before the first read", 1, COPY_CHUNK / 2},
+        {"emptied before the first read", 1, 0},
+        {"cut after the first chunk", 2, COPY_CHUNK},
+        {"cut inside the last piece", 3, 2 * COPY_CHUNK + 4},
+        {"grown during the copy", 2, size + 100},
+        {"grown by one byte before the last read", 3, size + 1},
+    };
+    const std::string old_bytes = pattern_bytes(7000, 51);
+    const std::string new_bytes = pattern_bytes(static_cast<size_t>(size), 52);
+    for (const Case& c : cases) {
+        put_host_file(target("LT.EXE"), old_bytes);
+        source("LT.EXE", new_bytes);
+        const std::string host_source = dist() + "/LT.EXE";
+        ChangingSourceDos layer(&drives(), c.before_read, [&] {
+            if (c.new_size < size) {
+                ASSERT_EQ(truncate(host_source.c_str(), c.new_size), 0);
+            } else {
+                std::ofstream out(host_source, std::ios::binary | std::ios::app);
+                out << std::string(static_cast<size_t>(c.new_size - size), 'x');
+            }
+        });
+        use_layer(&layer);
+        console.clear_transcript();
+        EXPECT_EQ(exit_status_of([] { copy_file("A:LT.EXE", "\\DESIGN"); }), 11) << c.what;
+        EXPECT_EQ(console.transcript(),
+                  std::string("\ncopying A:LT.EXE to \\DESIGN") + READ_MESSAGE)
+            << c.what;
+        EXPECT_EQ(read_file(target("LT.EXE")), old_bytes) << c.what;
+        EXPECT_FALSE(host_exists(target("TEMP.$$$"))) << c.what;
+    }
+}
+
+TEST_F(FileCopyTest, ReadsThatEndEarlyFailButShortReadsOfTheWholeFileDoNot) {
+    const std::string old_bytes = pattern_bytes(3000, 61);
+    const std::string new_bytes = pattern_bytes(2 * COPY_CHUNK + 10, 62);
+    struct Case {
+        const char* what;
+        int nth;
+        long result;
+        bool repeat;
+        int status;  // RETURNED: the copy returned
+    };
+    const Case cases[] = {
+        {"the second read says the file ended", 2, 0, false, 11},
+        {"the last read says the file ended", 3, 0, false, 11},
+        {"every read gives 1000 bytes", 1, 1000, true, RETURNED},
+        {"one short read in the middle", 2, 17, false, RETURNED},
+    };
+    for (const Case& c : cases) {
+        put_host_file(target("LT.EXE"), old_bytes);
+        source("LT.EXE", new_bytes);
+        FaultyDos& layer = faults();
+        layer.clear();
+        layer.fail(FaultyDos::READ, c.nth, c.result, c.repeat);
+        EXPECT_EQ(exit_status_of([] { copy_file("A:LT.EXE", "\\DESIGN"); }), c.status) << c.what;
+        EXPECT_EQ(read_file(target("LT.EXE")), c.status == RETURNED ? new_bytes : old_bytes) << c.what;
+        EXPECT_FALSE(host_exists(target("TEMP.$$$"))) << c.what;
+    }
+}
+
+// A layer that notes every directory flush and fails the nth one (and
+// every later one).
+class FlushNotingDos : public dos::ForwardingDos {
+  public:
+    using dos::ForwardingDos::ForwardingDos;
+    int commit_dir(const char* path) override {
+        flushed.emplace_back(path);
+        if (fail_from > 0 && static_cast<int>(flushed.size()) >= fail_from)
+            return dos::ERR_WRITE_FAULT;
+        return dos::ForwardingDos::commit_dir(path);
+    }
+    std::vector<std::string> flushed;
+    int fail_from = 0;
+};
+
+using Paths = std::vector<std::string>;
+
+class DirectoryFlushTest : public FileCopyTest {
+  protected:
+    void SetUp() override {
+        FileCopyTest::SetUp();
+        for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) {
+            put_host_file(dist() + "/SET/" + name, std::string("new ") + name);
+            put_host_file(target(name), std::string("old ") + name);
+        }
+        forget_listings();
+        ASSERT_EQ(dos_chdir("A:\\SET"), 0);
+    }
+    // The flushes of one run, with the verify flag as given.
+    Paths flushes_of(bool verify, const std::function<void()>& run) {
+        FlushNotingDos layer(&drives());
+        use_layer(&layer);
+        drives().set_verify(verify);
+        run();
+        use_layer(&drives());
+        return layer.flushed;
+    }
+};
+
+TEST_F(DirectoryFlushTest, WithVerifyADirectoryIsFlushedOnceAfterTheFilesRenamedIntoIt) {
+    EXPECT_EQ(flushes_of(true, [] { copy_disk_files("*.*", "\\DESIGN", 0); }), Paths{"\\DESIGN"});
+    EXPECT_EQ(read_file(target("B.DAT")), "new B.DAT");
+    EXPECT_EQ(flushes_of(true, [] { copy_file("A:A.DAT", "\\DESIGN\\LIBRARY"); }),
+              Paths{"\\DESIGN\\LIBRARY"});
+    EXPECT_EQ(read_file(target("LIBRARY/A.DAT")), "new A.DAT");
+    // Nothing renamed, nothing flushed.
+    EXPECT_EQ(flushes_of(true, [] { copy_disk_files("*.*", "\\DESIGN", 1); }), Paths{});
+    EXPECT_EQ(flushes_of(false, [] { copy_disk_files("*.*", "\\DESIGN", 0); }), Paths{});
+    EXPECT_EQ(flushes_of(false, [] { copy_file("A:A.DAT", "\\DESIGN"); }), Paths{});
+}
+
+TEST_F(DirectoryFlushTest, AFailedFlushEndsWithStatus12WithTheFilesInPlace) {
+    const std::function<void()> runs[] = {
+        [] { copy_disk_files("*.*", "\\DESIGN", 0); },
+        [] { copy_file("A:B.DAT", "\\DESIGN"); },
+    };
+    for (const auto& run : runs) {
+        FlushNotingDos layer(&drives());
+        layer.fail_from = 1;
+        use_layer(&layer);
+        drives().set_verify(true);
+        console.clear_transcript();
+        EXPECT_EQ(exit_status_of(run), 12);
+        const std::string& out = console.transcript();
+        ASSERT_GE(out.size(), sizeof CLOSE_MESSAGE - 1);
+        EXPECT_EQ(out.substr(out.size() - (sizeof CLOSE_MESSAGE - 1)), CLOSE_MESSAGE);
+        EXPECT_EQ(layer.flushed, Paths{"\\DESIGN"});
+        // The renames were done: the new files are whole under their names.
+        EXPECT_EQ(read_file(target("B.DAT")), "new B.DAT");
+        EXPECT_FALSE(host_exists(target("TEMP.$$$")));
+    }
+}
+
+TEST_F(DirectoryFlushTest, AfterAnEarlierFailureItsStatusStands) {
+    // The second file's read fails; the first one was renamed into the
+    // directory before, so its flush comes on the way out, and fails too.
+    FaultyDos& faulty = faults();
+    faulty.fail(FaultyDos::READ, 2, dos::ERR_READ_FAULT);
+    FlushNotingDos layer(&faulty);
+    layer.fail_from = 1;
+    use_layer(&layer);
+    drives().set_verify(true);
+    EXPECT_EQ(exit_status_of([] { copy_disk_files("*.*", "\\DESIGN", 0); }), 11);
+    EXPECT_EQ(layer.flushed, Paths{"\\DESIGN"});
+    const std::string& out = console.transcript();
+    EXPECT_EQ(out.substr(out.size() - (sizeof READ_MESSAGE - 1)), READ_MESSAGE);
+    EXPECT_EQ(out.find(CLOSE_MESSAGE), std::string::npos);
+    EXPECT_EQ(read_file(target("A.DAT")), "new A.DAT");
+    EXPECT_EQ(read_file(target("B.DAT")), "old B.DAT");
+    EXPECT_EQ(read_file(target("C.DAT")), "old C.DAT");
+    EXPECT_FALSE(host_exists(target("TEMP.$$$")));
+
+    // A failure before anything was renamed flushes nothing.
+    FlushNotingDos first(&faulty);
+    faulty.clear();
+    faulty.fail(FaultyDos::READ, 1, dos::ERR_READ_FAULT);
+    use_layer(&first);
+    EXPECT_EQ(exit_status_of([] { copy_disk_files("*.*", "\\DESIGN", 0); }), 11);
+    EXPECT_EQ(first.flushed, Paths{});
+}
+
+TEST_F(DirectoryFlushTest, AMadeDirectoryIsFlushedIntoItsParent) {
+    struct Case {
+        const char* path;
+        const char* parent;
+    };
+    const Case cases[] = {
+        {"\\NEW1", "\\"},
+        {"C:\\NEW2", "C:\\"},
+        {"\\DESIGN\\NEW3", "\\DESIGN"},
+        {"C:\\DESIGN\\NEW4\\", "C:\\DESIGN"},
+        {"LIBRARY\\NEW5", "LIBRARY"},  // below the current directory of C:
+        {"NEW6", ""},
+    };
+    ASSERT_EQ(dos_chdir("C:\\DESIGN"), 0);
+    for (const Case& c : cases) {
+        int made = 0;
+        EXPECT_EQ(flushes_of(true, [&] { made = make_flushed_directory(c.path); }), Paths{c.parent})
+            << c.path;
+        EXPECT_EQ(made, 0) << c.path;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(hard() + "/NEW1"));
+    EXPECT_TRUE(std::filesystem::is_directory(hard() + "/DESIGN/NEW4"));
+    EXPECT_TRUE(std::filesystem::is_directory(hard() + "/DESIGN/LIBRARY/NEW5"));
+    EXPECT_TRUE(std::filesystem::is_directory(hard() + "/DESIGN/NEW6"));
+
+    // A directory that is there already is not made, and not flushed.
+    int made = 0;
+    EXPECT_EQ(flushes_of(true, [&] { made = make_flushed_directory("\\NEW1"); }), Paths{});
+    EXPECT_LT(made, 0);
+    EXPECT_EQ(flushes_of(false, [&] { made = make_flushed_directory("\\NEW7"); }), Paths{});
+    EXPECT_EQ(made, 0);
+
+    FlushNotingDos layer(&drives());
+    layer.fail_from = 1;
+    use_layer(&layer);
+    drives().set_verify(true);
+    console.clear_transcript();
+    EXPECT_EQ(exit_status_of([] { make_flushed_directory("\\NEW8"); }), 12);
+    EXPECT_EQ(console.transcript(), CLOSE_MESSAGE);
+    EXPECT_TRUE(std::filesystem::is_directory(hard() + "/NEW8"));
 }
 
 class DiskFilesTest : public FileCopyTest {

@@ -1,11 +1,11 @@
 // The key decoder: terminal bytes to the console's key bytes and mouse
 // reports, as tables of inputs (read by read, to show split sequences).
+#include "platform/core/key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "platform/core/key_decoder.h"
 
 namespace {
 
@@ -15,10 +15,13 @@ struct Decoded {
 };
 
 // Feeds each chunk as one read; at the end the caller's wait for a further
-// byte runs out (flush), as it does on a terminal after about 50 ms.
-Decoded decode(const std::vector<std::string>& reads, bool utf8 = true, bool keep_nul = false) {
+// byte runs out (flush), as it does on a terminal after about 50 ms. The
+// settings default to a terminal's.
+Decoded decode(const std::vector<std::string>& reads, bool utf8 = true, bool keep_nul = false,
+               bool alt_keys = true, bool wheel_keys = false) {
     term::KeyDecoder decoder;
-    term::decoder_init(&decoder, utf8, keep_nul);
+    term::decoder_init(&decoder, utf8, keep_nul, alt_keys);
+    decoder.wheel_keys = wheel_keys;
     Decoded out;
     for (const std::string& chunk : reads) {
         term::decoder_feed(&decoder, reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size());
@@ -81,7 +84,7 @@ const KeyCase KEY_CASES[] = {
     {"split ss3", {"\x1bO", "P"}, {0, 59}},
     {"several keys in one read", {"\x1b[A\x1b[Bq\r\x1bOH"}, {0, 72, 0, 80, 'q', 13, 0, 71}},
     {"lone Esc", {"\x1b"}, {27}},
-    {"Esc then a letter", {"\x1bx"}, {27, 'x'}},
+    {"Esc then a letter is the Alt key", {"\x1bx"}, {0, 45}},
     {"two Escs", {"\x1b\x1b"}, {27, 27}},
     {"Esc [ alone", {"\x1b["}, {27, '['}},
     {"Esc before a sequence", {"\x1b\x1b[A"}, {27, 0, 72}},
@@ -134,18 +137,97 @@ const KeyCase KEY_CASES[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, DecoderKeys, ::testing::ValuesIn(KEY_CASES));
 
+// Esc in front of a byte, with the Alt setting on (a terminal) and off (a
+// pipe, where Esc then "y" is two keys).
+struct AltCase {
+    const char* name;
+    std::vector<std::string> reads;
+    std::vector<int> terminal_keys;
+    std::vector<int> pipe_keys;
+};
+
+class DecoderAlt : public ::testing::TestWithParam<AltCase> {};
+
+TEST_P(DecoderAlt, EscBeforeAByteWithEachSetting) {
+    const AltCase& c = GetParam();
+    EXPECT_EQ(decode(c.reads, true, false, true).keys, c.terminal_keys) << c.name;
+    EXPECT_EQ(decode(c.reads, false, true, false).keys, c.pipe_keys) << c.name;
+}
+
+const AltCase ALT_CASES[] = {
+    {"Alt+Y", {"\x1by"}, {0, 21}, {27, 'y'}},
+    {"Alt+X", {"\x1bx"}, {0, 45}, {27, 'x'}},
+    {"Alt+Q, first of the top row", {"\x1bq"}, {0, 16}, {27, 'q'}},
+    {"Alt+P, last of the top row", {"\x1bp"}, {0, 25}, {27, 'p'}},
+    {"Alt+A", {"\033a"}, {0, 30}, {27, 'a'}},
+    {"Alt+L", {"\x1bl"}, {0, 38}, {27, 'l'}},
+    {"Alt+Z", {"\x1bz"}, {0, 44}, {27, 'z'}},
+    {"Alt+M", {"\x1bm"}, {0, 50}, {27, 'm'}},
+    {"Alt+o is not SS3", {"\x1bo"}, {0, 24}, {27, 'o'}},
+    {"upper case gives the lower-case letter's code", {"\x1bY"}, {0, 21}, {27, 'Y'}},
+    {"Alt+1", {"\0331"}, {0, 120}, {27, '1'}},
+    {"Alt+9", {"\0339"}, {0, 128}, {27, '9'}},
+    {"Alt+0", {"\0330"}, {0, 129}, {27, '0'}},
+    {"Alt+-", {"\x1b-"}, {0, 130}, {27, '-'}},
+    {"Alt+=", {"\x1b="}, {0, 131}, {27, '='}},
+    {"split across reads", {"\x1b", "y"}, {0, 21}, {27, 'y'}},
+    {"punctuation after Esc gives nothing", {"\x1b,k"}, {'k'}, {27, ',', 'k'}},
+    {"a blank after Esc gives nothing", {"\x1b "}, {}, {27, ' '}},
+    {"tilde after Esc gives nothing", {"\x1b~"}, {}, {27, '~'}},
+    {"Esc then Enter is Esc and Enter", {"\x1b\r"}, {27, 13}, {27, 13}},
+    {"Esc then Ctrl+B", {"\x1b\x02"}, {27, 2}, {27, 2}},
+    {"Esc then DEL is Esc and backspace", {"\x1b\x7f"}, {27, 8}, {27, 8}},
+    {"Esc Esc y: Esc, then Alt+Y", {"\x1b\x1by"}, {27, 0, 21}, {27, 27, 'y'}},
+    {"Esc Esc alone", {"\x1b\x1b"}, {27, 27}, {27, 27}},
+    {"Esc [ stays a sequence", {"\x1b[A"}, {0, 72}, {0, 72}},
+    {"Esc O stays a sequence", {"\x1bOB"}, {0, 80}, {0, 80}},
+    {"letters around an Alt key", {"a\033bc"}, {'a', 0, 48, 'c'}, {'a', 27, 'b', 'c'}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, DecoderAlt, ::testing::ValuesIn(ALT_CASES));
+
+TEST(DecoderAlt, ScanCodesOfTheWholeKeyboard) {
+    const char* letters = "abcdefghijklmnopqrstuvwxyz";
+    const int scans[] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                         49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+    for (int i = 0; i < 26; ++i) {
+        EXPECT_EQ(term::alt_scan_code(static_cast<uint8_t>(letters[i])), scans[i]) << letters[i];
+        EXPECT_EQ(term::alt_scan_code(static_cast<uint8_t>(letters[i] - 'a' + 'A')), scans[i]);
+    }
+    for (uint8_t byte : {'!', '[', ' ', '~', '\0', '\x1b', '\x84'})
+        EXPECT_EQ(term::alt_scan_code(byte), 0) << int(byte);
+}
+
+// Wheel notches with the wheel setting on are Up and Down keys in order
+// with the other keys; with it off they stay mouse reports.
+TEST(DecoderWheel, NotchesAreArrowKeysWhenAsked) {
+    std::vector<std::string> reads = {"a\x1b[<65;3;4M\x1b[<64;3;4M",
+                                      "\x1b[<65;3;4Mb\x1b[<81;3;4M\x1b[<35;3;5M"};
+    Decoded keys = decode(reads, true, false, true, true);
+    EXPECT_EQ(keys.keys, (std::vector<int>{'a', 0, 80, 0, 72, 0, 80, 'b', 0, 80}));
+    ASSERT_EQ(keys.mice.size(), 1u);  // the motion stays a report
+    EXPECT_EQ(keys.mice[0].code, 35);
+    Decoded reports = decode(reads, true, false, true, false);
+    EXPECT_EQ(reports.keys, (std::vector<int>{'a', 'b'}));
+    EXPECT_EQ(reports.mice.size(), 5u);
+    // A horizontal wheel is no Up or Down.
+    Decoded sideways = decode({"\x1b[<66;3;4M\x1b[<67;3;4M"}, true, false, true, true);
+    EXPECT_TRUE(sideways.keys.empty());
+    EXPECT_EQ(sideways.mice.size(), 2u);
+}
+
 TEST(DecoderPipe, BytesAreKeysAsTheyAre) {
     // Without UTF-8 decoding (a pipe), upper-half bytes are code page 437
     // bytes; NUL stays a key.
-    Decoded out = decode({std::string("\x84\xe1\0\x48", 4)}, false, true);
+    Decoded out = decode({std::string("\x84\xe1\0\x48", 4)}, false, true, false);
     EXPECT_EQ(out.keys, (std::vector<int>{0x84, 0xE1, 0, 0x48}));
-    Decoded lines = decode({"y\r\nn\n"}, false, true);
+    Decoded lines = decode({"y\r\nn\n"}, false, true, false);
     EXPECT_EQ(lines.keys, (std::vector<int>{'y', 13, 'n', 13}));
 }
 
 TEST(DecoderPending, EscWaitsForTheNextByteOnly) {
     term::KeyDecoder decoder;
-    term::decoder_init(&decoder, true, false);
+    term::decoder_init(&decoder, true, false, true);
     const uint8_t esc = 0x1B;
     term::decoder_feed(&decoder, &esc, 1);
     EXPECT_TRUE(term::decoder_pending(&decoder));
@@ -208,7 +290,7 @@ TEST(DecoderMouse, MalformedReportIsNeitherKeyNorReport) {
 
 TEST(DecoderQueue, KeepsKeysInOrderAcrossTheRingEnd) {
     term::KeyDecoder decoder;
-    term::decoder_init(&decoder, true, false);
+    term::decoder_init(&decoder, true, false, true);
     int key;
     // Walk the ring's head round its end and check order and room.
     for (int round = 0; round < 3; ++round) {

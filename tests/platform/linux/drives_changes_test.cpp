@@ -196,3 +196,22 @@ TEST_F(DrivesChanges, DirectoryRenameKeepsPathsBelowItTrue) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DrivesDirectoryFlush, FlushesDirectoriesAndRefusesWhatIsNone) {
+    TestPlatform platform;
+    std::string c = platform.map_drive('C');
+    ASSERT_NE(platform.drives(), nullptr) << platform.problem();
+    ASSERT_EQ(dos_mkdir("C:\\SUB"), 0);
+    ASSERT_TRUE(put("C:\\SUB\\F.DAT", "x"));
+    const char* directories[] = {"C:\\SUB", "C:\\sub\\", "\\SUB", "SUB", "C:\\", "\\", ""};
+    for (const char* path : directories) EXPECT_EQ(dos_commit_dir(path), 0) << path;
+    EXPECT_EQ(dos_commit_dir("C:\\NOSUCH"), dos::ERR_PATH_NOT_FOUND);
+    EXPECT_EQ(dos_commit_dir("C:\\SUB\\F.DAT"), dos::ERR_PATH_NOT_FOUND);  // a file
+    EXPECT_LT(dos_commit_dir("Q:\\"), 0);                                  // no such drive
+    // The flush changes nothing in the directory.
+    EXPECT_EQ(host_names(c + "/SUB"), Names{"F.DAT"});
+}
+
+}  // namespace

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -190,7 +191,6 @@ TEST_F(DrivesSearch, ANamesOnlySearchGivesTheSameEntriesAndKindsWithoutDetails) 
     write_file(c_ + "/QV/B.DAT", std::string(77, 'b'));
     write_file(c_ + "/QV/a.dat", "a");
     make_host_dir(c_ + "/QV/LIBRARY");
-    ASSERT_EQ(::symlink("LIBRARY", (c_ + "/QV/LINKDIR").c_str()), 0);
     ASSERT_EQ(::symlink("B.DAT", (c_ + "/QV/LINK.DAT").c_str()), 0);
     ASSERT_EQ(::mkfifo((c_ + "/QV/PIPE").c_str(), 0666), 0);
 
@@ -207,6 +207,46 @@ TEST_F(DrivesSearch, ANamesOnlySearchGivesTheSameEntriesAndKindsWithoutDetails) 
             }
         }
     }
+    // A link to a directory is no directory to a names-only search (see
+    // the next test); every other entry is the same kind in both.
+    ASSERT_EQ(::symlink("LIBRARY", (c_ + "/QV/LINKDIR").c_str()), 0);
     EXPECT_EQ(names(search("C:\\QV\\*.*", dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY)),
               (Names{".", "..", "A.DAT", "B.DAT", "LIBRARY", "LINK.DAT", "LINKDIR"}));
+}
+
+TEST_F(DrivesSearch, ANamesOnlySearchTakesALinkToADirectoryForNoDirectory) {
+    make_host_dir(c_ + "/QV/LIBRARY");
+    write_file(c_ + "/QV/LIBRARY/CAT.LIB", "c");
+    ASSERT_EQ(::symlink("LIBRARY", (c_ + "/QV/LINKDIR").c_str()), 0);
+    ASSERT_EQ(::symlink(".", (c_ + "/QV/LOOP").c_str()), 0);
+    platform_.drives()->drop_caches();
+    struct Case {
+        unsigned mask;
+        unsigned char linkdir_attribute;  // of LINKDIR and LOOP
+        bool listed;
+    };
+    const Case cases[] = {
+        {dos::ATTR_ALL, dos::ATTR_DIRECTORY, true},
+        {dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY, dos::ATTR_ARCHIVE, true},
+        {dos::SEARCH_NAMES_ONLY, dos::ATTR_ARCHIVE, true},
+        {0, 0, false},
+    };
+    for (const Case& one : cases) {
+        std::vector<Found> found = search("C:\\QV\\L*", one.mask);
+        SCOPED_TRACE(one.mask);
+        std::vector<std::string> listed = names(found);
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), "LINKDIR"), one.listed ? 1 : 0);
+        for (const Found& f : found) {
+            if (f.name == "LIBRARY") {
+                EXPECT_EQ(f.attribute & dos::ATTR_DIRECTORY, dos::ATTR_DIRECTORY);
+            } else if (f.name == "LINKDIR" || f.name == "LOOP") {
+                EXPECT_EQ(f.attribute & (dos::ATTR_DIRECTORY | dos::ATTR_ARCHIVE),
+                          one.linkdir_attribute)
+                    << f.name;
+            }
+        }
+    }
+    // Every other use still follows the link.
+    EXPECT_EQ(dos_chdir("C:\\QV\\LINKDIR"), 0);
+    EXPECT_EQ(names(search("C:\\QV\\LOOP\\LINKDIR\\*.LIB", 0)), (Names{"CAT.LIB"}));
 }

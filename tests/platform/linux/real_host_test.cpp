@@ -1,5 +1,7 @@
 // The real host: child processes without a shell, the memory still
 // obtainable under the process limits, and the exit.
+#include "platform/linux/real_host.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -10,7 +12,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/linux/real_host.h"
 #include "tests/support/test_platform.h"
 
 namespace {
@@ -29,6 +30,23 @@ TEST(HostReal, RunsAProgramInTheDirectoryWithoutAShell) {
 
     const char* plain[] = {"true", nullptr};  // found on the PATH
     EXPECT_EQ(host->run_program("true", plain, work.c_str()), 0);
+}
+
+TEST(HostReal, AProgramStartedGetsTheDefaultActionOfTheFileSizeSignal) {
+    TestPlatform platform;
+    auto host = host::make_real_host();
+    // The programs ignore SIGXFSZ; what they start is ended by it again
+    // when it writes past its file-size limit (128 + 25 from the shell).
+    struct sigaction ignore {
+    }, saved{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &saved);
+    const char* arguments[] = {"/bin/sh", "-c", "ulimit -f 1; head -c 8192 /dev/zero > big",
+                               nullptr};
+    int status = host->run_program("/bin/sh", arguments, platform.root.c_str());
+    sigaction(SIGXFSZ, &saved, nullptr);
+    EXPECT_EQ(status, 128 + SIGXFSZ);
 }
 
 TEST(HostReal, AProgramThatCannotStartGivesMinusOne) {

@@ -1,8 +1,10 @@
 // The terminal mouse driver's arithmetic: virtual pixels, mickeys, the
 // reset, buttons and the wheel, fed with the terminal's reports by hand.
+#include "platform/linux/terminal_mouse.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/linux/terminal_mouse.h"
+#include <vector>
 
 namespace {
 
@@ -87,14 +89,101 @@ TEST_F(TerminalMouseTest, ResetZeroesTheCountsAndForgetsTheCell) {
     EXPECT_EQ(motion_counts().dx, 0);
 }
 
-TEST_F(TerminalMouseTest, WheelNotchIsOneRowOfMotion) {
+// A notch reaches the program as an Up or Down key (the console's decoder
+// makes it one) or not at all: for the driver it is no motion, only a
+// position.
+TEST_F(TerminalMouseTest, WheelNotchIsNoMotion) {
     driver.mouse_report(motion(5, 5));
     driver.mouse_report(term::MouseReport{65, 5, 5, false});  // wheel down
-    EXPECT_EQ(signed_word(motion_counts().dx), 16);
+    EXPECT_EQ(signed_word(motion_counts().dx), 0);
     driver.mouse_report(term::MouseReport{64, 5, 5, false});       // wheel up
-    driver.mouse_report(term::MouseReport{64 + 16, 5, 5, false});  // with Ctrl held
-    EXPECT_EQ(signed_word(motion_counts().dx), -32);
-    EXPECT_EQ(position().bx, 0);  // a wheel is no button
+    driver.mouse_report(term::MouseReport{64 + 16, 5, 7, false});  // with Ctrl, two rows lower
+    EXPECT_EQ(signed_word(motion_counts().dx), 32);                // the pointer's move only
+    EXPECT_EQ(position().bx, 0);                                   // a wheel is no button
+}
+
+TEST(TerminalMouseWheel, NotchesAreKeysWhileTheProgramSumsVerticalMotion) {
+    uint16_t axes = 0;
+    TerminalMouse driver{nullptr, true, &axes};
+    EXPECT_FALSE(driver.wheel_notches_are_keys());
+    axes = 2;  // sideways only
+    EXPECT_FALSE(driver.wheel_notches_are_keys());
+    axes = 1;
+    EXPECT_TRUE(driver.wheel_notches_are_keys());
+    axes = 3;
+    EXPECT_TRUE(driver.wheel_notches_are_keys());
+    TerminalMouse without_axes{nullptr, true};
+    EXPECT_FALSE(without_axes.wheel_notches_are_keys());
+    TerminalMouse absent{nullptr, false, &axes};
+    EXPECT_FALSE(absent.wheel_notches_are_keys());
+}
+
+// Reports that arrive together are replayed in order: each state query
+// takes in one button change (and the motion before it), each motion read
+// the motion before the next change.
+TEST_F(TerminalMouseTest, ReportsAreReplayedOneButtonChangeAQuery) {
+    struct Query {
+        int function;    // 3 or 11
+        uint16_t value;  // buttons (3) or vertical count (11)
+    };
+    struct Case {
+        const char* name;
+        std::vector<term::MouseReport> reports;
+        std::vector<Query> queries;
+    };
+    const Case cases[] = {
+        {"a 0 ms right click", {press(2, 5, 5), release(2, 5, 5)}, {{3, 2}, {3, 0}, {3, 0}}},
+        {"motion read leaves the click waiting",
+         {press(2, 5, 5), release(2, 5, 5)},
+         {{11, 0}, {11, 0}, {3, 2}, {11, 0}, {3, 0}}},
+        {"two clicks, two presses",
+         {press(0, 5, 5), release(0, 5, 5), press(0, 5, 5), release(0, 5, 5)},
+         {{3, 1}, {3, 0}, {3, 1}, {3, 0}}},
+        {"motion before a click is read first",
+         {motion(5, 5), motion(5, 6), motion(5, 8), press(2, 5, 8), release(2, 5, 8)},
+         {{11, 48}, {3, 2}, {3, 0}}},
+        {"motion after a click waits for it",
+         {motion(5, 5), press(0, 5, 5), release(0, 5, 5), motion(5, 6)},
+         {{11, 0}, {3, 1}, {11, 0}, {3, 0}, {11, 16}}},
+        {"a query with no change takes in all the motion",
+         {motion(5, 5), motion(5, 7)},
+         {{3, 0}, {11, 32}}},
+        {"a drag keeps the button through the motion",
+         {press(0, 5, 5), term::MouseReport{32, 5, 6, false}, release(0, 5, 6)},
+         {{3, 1}, {11, 16}, {3, 0}}},
+        {"a press of a held button is no change",
+         {press(0, 5, 5), press(0, 5, 6), release(0, 5, 6)},
+         {{3, 1}, {3, 0}}},
+    };
+    for (const Case& c : cases) {
+        driver.call(0, 0, 0, 0);
+        for (const term::MouseReport& report : c.reports) driver.mouse_report(report);
+        for (size_t i = 0; i < c.queries.size(); ++i) {
+            MouseRegisters answer =
+                driver.call(static_cast<uint16_t>(c.queries[i].function), 0, 0, 0);
+            uint16_t value = c.queries[i].function == 3 ? answer.bx : answer.dx;
+            EXPECT_EQ(value, c.queries[i].value) << c.name << ", query " << i;
+        }
+        EXPECT_FALSE(driver.reports_pending()) << c.name;
+    }
+}
+
+TEST_F(TerminalMouseTest, AFullQueueTakesInItsOldestReport) {
+    driver.call(0, 0, 0, 0);
+    driver.mouse_report(press(2, 5, 5));
+    driver.mouse_report(release(2, 5, 5));
+    for (int i = 0; i < mouse::MOUSE_REPORT_QUEUE; ++i) driver.mouse_report(motion(5, 5 + i % 2));
+    // The click was taken in to make room; the motion is all still there.
+    EXPECT_EQ(driver.state().buttons, 0);
+    EXPECT_EQ(position().bx, 0);
+    EXPECT_FALSE(driver.reports_pending());
+}
+
+TEST_F(TerminalMouseTest, ResetForgetsQueuedReports) {
+    driver.mouse_report(press(0, 5, 5));
+    driver.call(0, 0, 0, 0);
+    EXPECT_FALSE(driver.reports_pending());
+    EXPECT_EQ(position().bx, 0);
 }
 
 TEST_F(TerminalMouseTest, ButtonsFromPressesAndReleases) {
@@ -156,6 +245,15 @@ TEST(TerminalMouseWanted, OnlyOnTerminalsWithATermAndNotTurnedOff) {
         {true, true, "screen", "on", true},
         {true, true, "xterm", "off", false},
         {true, true, "xterm", "OFF", false},
+        {true, true, "xterm", "0", false},
+        {true, true, "xterm", "no", false},
+        {true, true, "xterm", "No", false},
+        {true, true, "xterm", "false", false},
+        {true, true, "xterm", "FALSE", false},
+        {true, true, "xterm", "1", true},
+        {true, true, "xterm", "yes", true},
+        {true, true, "xterm", "offline", true},
+        {true, true, "xterm", "", true},
         {true, true, "dumb", nullptr, false},
         {true, true, nullptr, nullptr, false},
         {true, true, "", nullptr, false},

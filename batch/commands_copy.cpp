@@ -1,0 +1,171 @@
+// COPY: one file, files by wildcards (into a directory or under a name
+// template), or several sources joined into one target.
+#include <cstring>
+
+#include "batch/commands.h"
+#include "batch/copy_request.h"
+#include "batch/file_copy.h"
+#include "batch/messages.h"
+#include "batch/output.h"
+#include "batch/paths.h"
+#include "batch/text.h"
+#include "platform/clib/con_io.h"
+#include "platform/clib/dos_calls.h"
+#include "platform/clib/drive_state_calls.h"
+
+namespace {
+
+constexpr char CTRL_Z = 0x1A;
+constexpr unsigned FILES = dos::ATTR_READ_ONLY;
+
+bool same_file(const char* a, const char* b) {
+    char full_a[BATCH_PATH_SIZE], full_b[BATCH_PATH_SIZE];
+    return full_path(a, full_a, sizeof full_a) && full_path(b, full_b, sizeof full_b) &&
+           text_equal_nocase(full_a, full_b);
+}
+
+// Where one source file goes.
+void target_of(const CopyRequest& request, const char* name, char* out, int size) {
+    if (request.target[0] == '\0') {
+        text_copy(out, size, name);  // into the current directory
+    } else if (has_wildcards(request.target)) {
+        char directory[BATCH_PATH_SIZE], pattern[BATCH_ARG_SIZE], mapped[BATCH_ARG_SIZE];
+        split_path(request.target, directory, sizeof directory, pattern, sizeof pattern);
+        apply_template(name, pattern, mapped, sizeof mapped);
+        join_path(directory, mapped, out, size);
+    } else if (is_directory(request.target)) {
+        join_path(request.target, name, out, size);
+    } else {
+        text_copy(out, size, request.target);
+    }
+}
+
+int copy_with_modes(const CopyRequest& request, const char* source, const char* target) {
+    if (request.source_mode != 'A' && request.target_mode != 'A')
+        return batch_copy_file(source, target);
+    int handle = dos_create(target);
+    if (handle < 0) return handle;
+    int result = batch_append_file(source, handle, request.source_mode == 'A', nullptr);
+    if (result == 0 && request.target_mode == 'A' && dos_write(handle, &CTRL_Z, 1) != 1)
+        result = dos::ERR_DISK_FULL;
+    dos_close(handle);
+    return result;
+}
+
+// Copies each file of one source (a file, a wildcard name or a directory).
+void copy_each(const CopyRequest& request) {
+    char spec[BATCH_PATH_SIZE], directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
+    text_copy(spec, sizeof spec, request.sources[0]);
+    if (!has_wildcards(spec) && is_directory(spec))
+        join_path(request.sources[0], "*.*", spec, sizeof spec);
+    split_path(spec, directory, sizeof directory, name, sizeof name);
+    bool show_names = has_wildcards(spec);
+    int copied = 0;
+    dos::FindBlock block;
+    int found = dos_find_first(spec, FILES, &block);
+    if (found < 0) out_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
+    for (; found >= 0; found = dos_find_next(&block)) {
+        char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
+        join_path(directory, block.name, source, sizeof source);
+        target_of(request, block.name, target, sizeof target);
+        if (same_file(source, target)) {
+            out_puts(batch_msg::ONTO_ITSELF);
+            break;
+        }
+        if (show_names) out_printf("%s\n", source);
+        int result = copy_with_modes(request, source, target);
+        if (result < 0) {
+            out_puts(copy_error_message(result));
+            break;
+        }
+        ++copied;
+    }
+    out_printf(batch_msg::COPIED, copied);
+}
+
+// The target of a join: made at the first source found, or (with no
+// target named) the first source itself, added to at its end.
+int open_join_target(const CopyRequest& request, const char* first_source, char* target, int size) {
+    if (request.target[0] != '\0') {
+        target_of(request, first_source, target, size);
+        return dos_create(target);
+    }
+    text_copy(target, size, request.sources[0]);
+    int handle = dos_open(target, dos::OPEN_READ_WRITE);
+    if (handle < 0) return handle;
+    long end = dos_seek(handle, 0, dos::SEEK_FROM_END);
+    char last = 0;
+    if (request.source_mode != 'B' && end > 0 &&
+        dos_seek(handle, end - 1, dos::SEEK_FROM_START) >= 0 && dos_read(handle, &last, 1) == 1 &&
+        last == CTRL_Z)
+        dos_seek(handle, end - 1, dos::SEEK_FROM_START);
+    return handle;
+}
+
+struct Join {
+    int handle = -1;
+    char target[BATCH_PATH_SIZE] = {};
+    bool failed = false;
+    bool lost = false;  // a source was the target itself
+};
+
+void join_one(const CopyRequest& request, Join* join, const char* directory, const char* name,
+              bool first) {
+    char source[BATCH_PATH_SIZE];
+    join_path(directory, name, source, sizeof source);
+    if (join->handle < 0) {
+        join->handle = open_join_target(request, name, join->target, sizeof join->target);
+        if (join->handle < 0) {
+            out_puts(copy_error_message(join->handle));
+            join->failed = true;
+            return;
+        }
+    }
+    bool itself = same_file(source, join->target);
+    out_printf("%s\n", source);
+    if (itself && !(first && request.target[0] == '\0')) join->lost = true;
+    if (itself) return;
+    int result = batch_append_file(source, join->handle, request.source_mode != 'B', nullptr);
+    if (result < 0 && result != dos::ERR_READ_FAULT) {
+        out_puts(copy_error_message(result));
+        join->failed = true;
+    }
+}
+
+void join_sources(const CopyRequest& request) {
+    Join join;
+    for (int i = 0; i < request.source_count && !join.failed; ++i) {
+        char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
+        split_path(request.sources[i], directory, sizeof directory, name, sizeof name);
+        dos::FindBlock block;
+        for (int found = dos_find_first(request.sources[i], FILES, &block);
+             found >= 0 && !join.failed; found = dos_find_next(&block))
+            join_one(request, &join, directory, block.name, i == 0);
+    }
+    if (join.handle < 0) {
+        if (!join.failed) out_printf(batch_msg::FILE_NOT_FOUND_NAME, request.sources[0]);
+        out_printf(batch_msg::COPIED, 0);
+        return;
+    }
+    if (request.target_mode != 'B' && !join.failed) dos_write(join.handle, &CTRL_Z, 1);
+    dos_close(join.handle);
+    if (join.lost) out_puts(batch_msg::CONTENT_LOST);
+    out_printf(batch_msg::COPIED, join.failed ? 0 : 1);
+}
+
+}  // namespace
+
+void command_copy(BatchSession*, BatchFrame*, const char* rest) {
+    CopyRequest request;
+    if (!parse_copy_request(rest, &request)) return;
+    bool verify = dos_verify();
+    if (request.verify) dos_set_verify(true);
+    bool join = request.source_count > 1 ||
+                (has_wildcards(request.sources[0]) && request.target[0] != '\0' &&
+                 !has_wildcards(request.target) && !is_directory(request.target));
+    if (join)
+        join_sources(request);
+    else
+        copy_each(request);
+    dos_set_verify(verify);
+}

@@ -1,0 +1,75 @@
+// ECHO, REM, PAUSE, CLS and TYPE.
+#include <cstring>
+
+#include "batch/commands.h"
+#include "batch/keys.h"
+#include "batch/messages.h"
+#include "batch/output.h"
+#include "batch/paths.h"
+#include "batch/text.h"
+#include "platform/clib/con_io.h"
+#include "platform/clib/dos_calls.h"
+
+namespace {
+
+constexpr char CTRL_Z = 0x1A;
+
+// Writes the file to the screen up to its Ctrl+Z; false when it cannot be opened.
+bool show_file(const char* path) {
+    int handle = dos_open(path, dos::OPEN_READ);
+    if (handle < 0) return false;
+    char chunk[512];
+    long got;
+    while ((got = dos_read(handle, chunk, sizeof chunk)) > 0) {
+        const void* z = std::memchr(chunk, CTRL_Z, static_cast<size_t>(got));
+        long shown = z ? static_cast<const char*>(z) - chunk : got;
+        for (long i = 0; i < shown; ++i) out_putc(static_cast<unsigned char>(chunk[i]));
+        if (z != nullptr) break;
+    }
+    dos_close(handle);
+    return true;
+}
+
+}  // namespace
+
+void command_echo(BatchSession* session, BatchFrame*, const char* rest) {
+    if (rest[0] == '.' || rest[0] == ':' || rest[0] == '/') {
+        out_printf("%s\n", rest + 1);  // "ECHO." shows an empty line
+        return;
+    }
+    const char* text = rest[0] != '\0' ? rest + 1 : rest;
+    char word[8];
+    text_copy(word, sizeof word, skip_blanks(text));
+    trim_right(word);
+    if (skip_blanks(text)[0] == '\0') {
+        out_printf(batch_msg::ECHO_IS, session->echo_on ? "on" : "off");
+    } else if (text_equal_nocase(word, "ON") && std::strlen(skip_blanks(text)) < sizeof word) {
+        session->echo_on = true;
+    } else if (text_equal_nocase(word, "OFF") && std::strlen(skip_blanks(text)) < sizeof word) {
+        session->echo_on = false;
+    } else {
+        out_printf("%s\n", text);
+    }
+}
+
+void command_rem(BatchSession*, BatchFrame*, const char*) {}
+
+void command_pause(BatchSession* session, BatchFrame*, const char*) {
+    out_puts(batch_msg::PAUSE);
+    int key = con_getch();
+    out_puts("\n");
+    if (key == KEY_CTRL_C) ask_terminate(session);
+}
+
+void command_cls(BatchSession*, BatchFrame*, const char*) { con_clear_screen(); }
+
+void command_type(BatchSession*, BatchFrame*, const char* rest) {
+    Words words;
+    split_words(rest, true, &words);
+    if (words.count == 0) {
+        out_puts(batch_msg::PARAMETER_MISSING);
+        return;
+    }
+    if (has_wildcards(words.word[0]) || !show_file(words.word[0]))
+        out_printf(batch_msg::FILE_NOT_FOUND_NAME, words.word[0]);
+}

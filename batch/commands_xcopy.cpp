@@ -1,0 +1,189 @@
+// XCOPY: files and (with /S, /E) directory trees. As the DOS program it
+// sets ERRORLEVEL: 0 copied, 1 no file found, 2 ended by Ctrl+C, 4 wrong
+// parameters or a cyclic copy, 5 a write failed.
+#include <cstdio>
+#include <cstring>
+
+#include "batch/commands.h"
+#include "batch/file_copy.h"
+#include "batch/keys.h"
+#include "batch/messages.h"
+#include "batch/output.h"
+#include "batch/paths.h"
+#include "batch/text.h"
+#include "platform/clib/con_io.h"
+#include "platform/clib/dos_calls.h"
+#include "platform/clib/drive_state_calls.h"
+
+namespace {
+
+enum XcopyLevel {
+    XCOPY_OK = 0,
+    XCOPY_NONE = 1,
+    XCOPY_BROKEN = 2,
+    XCOPY_USAGE = 4,
+    XCOPY_WRITE = 5
+};
+
+struct Xcopy {
+    char pattern[BATCH_ARG_SIZE];
+    bool subdirectories;  // /S
+    bool empty_too;       // /E
+    bool to_file;         // the target names one file
+    char target_file[BATCH_PATH_SIZE];
+    int copied;
+    int level;
+};
+
+// Makes the directory and the missing ones above it.
+bool make_tree(const char* path) {
+    char part[BATCH_PATH_SIZE];
+    text_copy(part, sizeof part, path);
+    size_t length = std::strlen(part);
+    while (length > 0 && part[length - 1] == '\\') part[--length] = '\0';
+    if (length == 0 || is_directory(part)) return true;
+    size_t start = part[1] == ':' ? 2 : 0;
+    if (part[start] == '\\') ++start;
+    for (size_t i = start; i <= length; ++i) {
+        if (part[i] != '\\' && part[i] != '\0') continue;
+        char saved = part[i];
+        part[i] = '\0';
+        if (!is_directory(part) && dos_mkdir(part) < 0) return false;
+        part[i] = saved;
+    }
+    return true;
+}
+
+bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
+    char spec[BATCH_PATH_SIZE];
+    if (!join_path(source_dir, run->pattern, spec, sizeof spec)) return false;
+    dos::FindBlock block;
+    for (int found = dos_find_first(spec, dos::ATTR_READ_ONLY, &block); found >= 0;
+         found = dos_find_next(&block)) {
+        char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
+        join_path(source_dir, block.name, source, sizeof source);
+        if (run->to_file)
+            text_copy(target, sizeof target, run->target_file);
+        else if (!make_tree(target_dir) ||
+                 !join_path(target_dir, block.name, target, sizeof target))
+            return false;
+        out_printf("%s\n", source);
+        int result = batch_copy_file(source, target);
+        if (result < 0) {
+            out_puts(copy_error_message(result));
+            return false;
+        }
+        ++run->copied;
+    }
+    return true;
+}
+
+bool copy_tree(Xcopy* run, const char* source_dir, const char* target_dir) {
+    if (run->empty_too && !run->to_file && !make_tree(target_dir)) return false;
+    if (!copy_files_of(run, source_dir, target_dir)) return false;
+    if (!run->subdirectories) return true;
+    char spec[BATCH_PATH_SIZE];
+    if (!join_path(source_dir, "*.*", spec, sizeof spec)) return false;
+    dos::FindBlock block;
+    for (int found = dos_find_first(spec, dos::ATTR_DIRECTORY, &block); found >= 0;
+         found = dos_find_next(&block)) {
+        if (!(block.attribute & dos::ATTR_DIRECTORY) || block.name[0] == '.') continue;
+        char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
+        if (!join_path(source_dir, block.name, source, sizeof source) ||
+            !join_path(target_dir, block.name, target, sizeof target) ||
+            !copy_tree(run, source, target))
+            return false;
+    }
+    return true;
+}
+
+// Whether the target (not there yet) is one file: the user says F or D.
+int ask_target_kind(const char* target) {
+    char question[BATCH_PATH_SIZE + sizeof batch_msg::XCOPY_ASK];
+    std::snprintf(question, sizeof question, batch_msg::XCOPY_ASK, target);
+    return ask_choice(question, "FD");
+}
+
+int parse_xcopy(const char* rest, Xcopy* run, char* source, char* target) {
+    Words words;
+    split_words(rest, true, &words);
+    int files = 0;
+    for (int i = 0; i < words.count; ++i) {
+        const char* word = words.word[i];
+        if (is_switch(word, "/S")) {
+            run->subdirectories = true;
+        } else if (is_switch(word, "/E")) {
+            run->empty_too = true;
+        } else if (word[0] == '/') {
+            if (!is_switch(word, "/Y") && !is_switch(word, "/-Y") && !is_switch(word, "/V")) {
+                out_printf(batch_msg::INVALID_SWITCH, word);
+                return XCOPY_USAGE;
+            }
+        } else if (files < 2) {
+            text_copy(files++ == 0 ? source : target, BATCH_PATH_SIZE, word);
+        } else {
+            out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
+            return XCOPY_USAGE;
+        }
+    }
+    if (files == 0) out_puts(batch_msg::PARAMETER_MISSING);
+    run->empty_too = run->empty_too && run->subdirectories;
+    return files == 0 ? XCOPY_USAGE : XCOPY_OK;
+}
+
+// Where the files come from and go to; XCOPY_OK or the ERRORLEVEL to stop with.
+int plan_xcopy(Xcopy* run, const char* source, char* source_dir, char* target) {
+    if (is_directory(source)) {
+        text_copy(source_dir, BATCH_PATH_SIZE, source);
+        text_copy(run->pattern, sizeof run->pattern, "*.*");
+    } else {
+        split_path(source, source_dir, BATCH_PATH_SIZE, run->pattern, sizeof run->pattern);
+    }
+    int drive = path_drive(source);
+    if (drive < 0 || drive >= 26 || !dos_drive_exists(drive)) {
+        out_puts(batch_msg::INVALID_DRIVE);
+        return XCOPY_USAGE;
+    }
+    size_t length = std::strlen(target);
+    if (target[0] == '\0' || is_directory(target)) return XCOPY_OK;
+    if (target[length - 1] == '\\') return make_tree(target) ? XCOPY_OK : XCOPY_WRITE;
+    dos::FindBlock block;
+    if (dos_find_first(target, dos::ATTR_READ_ONLY, &block) < 0) {
+        int kind = ask_target_kind(target);
+        if (kind == KEY_CTRL_C || kind == KEY_ESCAPE) return XCOPY_BROKEN;
+        if (kind == 'D') return make_tree(target) ? XCOPY_OK : XCOPY_WRITE;
+    }
+    run->to_file = true;
+    text_copy(run->target_file, sizeof run->target_file, target);
+    return XCOPY_OK;
+}
+
+bool cyclic(const Xcopy& run, const char* source_dir, const char* target) {
+    char from[BATCH_PATH_SIZE], to[BATCH_PATH_SIZE];
+    if (!run.subdirectories || run.to_file || !full_path(source_dir, from, sizeof from) ||
+        !full_path(target, to, sizeof to))
+        return false;
+    size_t length = std::strlen(from);
+    return std::strncmp(from, to, length) == 0 &&
+           (to[length] == '\0' || to[length] == '\\' || from[length - 1] == '\\');
+}
+
+}  // namespace
+
+void command_xcopy(BatchSession* session, BatchFrame*, const char* rest) {
+    Xcopy run{};
+    char source[BATCH_PATH_SIZE] = {}, target[BATCH_PATH_SIZE] = {}, source_dir[BATCH_PATH_SIZE];
+    session->errorlevel = parse_xcopy(rest, &run, source, target);
+    if (session->errorlevel != XCOPY_OK) return;
+    if ((session->errorlevel = plan_xcopy(&run, source, source_dir, target)) != XCOPY_OK) return;
+    if (cyclic(run, source_dir, target)) {
+        out_puts(batch_msg::XCOPY_CYCLIC);
+        session->errorlevel = XCOPY_USAGE;
+        return;
+    }
+    out_puts(batch_msg::XCOPY_READING);
+    bool written = copy_tree(&run, source_dir, target);
+    if (written && run.copied == 0) out_printf(batch_msg::FILE_NOT_FOUND_NAME, source);
+    out_printf(batch_msg::XCOPY_COPIED, run.copied);
+    session->errorlevel = !written ? XCOPY_WRITE : run.copied == 0 ? XCOPY_NONE : XCOPY_OK;
+}

@@ -1,0 +1,67 @@
+#include "batch/file_copy.h"
+
+#include <cstring>
+
+#include "batch/messages.h"
+#include "platform/clib/dos_calls.h"
+
+namespace {
+
+constexpr int COPY_CHUNK = 4096;
+constexpr char CTRL_Z = 0x1A;
+
+}  // namespace
+
+int batch_append_file(const char* source, int target, bool ascii, dos::FileTime* time) {
+    int handle = dos_open(source, dos::OPEN_READ);
+    if (handle < 0) return dos::ERR_READ_FAULT;
+    if (time != nullptr && dos_get_file_time(handle, time) < 0) time->seconds = -1;
+    char chunk[COPY_CHUNK];
+    int result = 0;
+    for (;;) {
+        long got = dos_read(handle, chunk, sizeof chunk);
+        if (got < 0) result = dos::ERR_READ_FAULT;
+        if (got <= 0) break;
+        const void* z = ascii ? std::memchr(chunk, CTRL_Z, static_cast<size_t>(got)) : nullptr;
+        long count = z ? static_cast<const char*>(z) - chunk : got;
+        long written = dos_write(target, chunk, static_cast<unsigned long>(count));
+        if (written != count) {
+            result = written < 0 ? static_cast<int>(written) : dos::ERR_DISK_FULL;
+            break;
+        }
+        if (z != nullptr) break;
+    }
+    dos_close(handle);
+    return result;
+}
+
+int batch_copy_file(const char* source, const char* target) {
+    int probe = dos_open(source, dos::OPEN_READ);
+    if (probe < 0) return dos::ERR_READ_FAULT;
+    dos_close(probe);
+    int handle = dos_create(target);
+    if (handle < 0) return handle;
+    dos::FileTime time{};
+    int result = batch_append_file(source, handle, false, &time);
+    if (result == 0 && time.seconds >= 0) dos_set_file_time(handle, time);
+    if (dos_close(handle) < 0 && result == 0) result = dos::ERR_WRITE_FAULT;
+    if (result < 0) dos_remove(target);
+    return result;
+}
+
+const char* copy_error_message(int error) {
+    switch (error) {
+        case dos::ERR_ACCESS_DENIED:
+            return batch_msg::ACCESS_DENIED;
+        case dos::ERR_WRITE_FAULT:
+            return batch_msg::WRITE_PROTECT;
+        case dos::ERR_DISK_FULL:
+            return batch_msg::DISK_FULL;
+        case dos::ERR_PATH_NOT_FOUND:
+            return batch_msg::PATH_NOT_FOUND;
+        case dos::ERR_INVALID_DRIVE:
+            return batch_msg::INVALID_DRIVE;
+        default:
+            return batch_msg::FILE_CREATION_ERROR;
+    }
+}

@@ -1,0 +1,13 @@
+// Copying file contents for COPY and XCOPY, and what their failures say.
+#pragma once
+
+#include "platform/api/dos_api.h"
+
+// Appends the file's bytes to the open target (in ASCII mode up to its
+// first Ctrl+Z); its time in *time when asked. 0, or a negative DOS error
+// (ERR_READ_FAULT: the source could not be opened or read).
+int batch_append_file(const char* source, int target, bool ascii, dos::FileTime* time);
+// Copies source onto target (made or replaced), keeping the source's time.
+int batch_copy_file(const char* source, const char* target);
+// The message of a failed write or creation.
+const char* copy_error_message(int error);

@@ -1,0 +1,20 @@
+// DOS path texts: wildcards, the directory part and the name part, joining,
+// the full form of a path, and name templates ("*.BAK").
+#pragma once
+
+bool has_wildcards(const char* text);
+// "A:\X\*.TXT" is "A:\X\" and "*.TXT"; "B:NAME" is "B:" and "NAME".
+void split_path(const char* path, char* directory, int directory_size, char* name, int name_size);
+// directory and name with one backslash between them (none after "" or
+// after a directory ending in '\' or ':'); false when it does not fit.
+bool join_path(const char* directory, const char* name, char* out, int size);
+// An existing directory (a root, "." and ".." included).
+bool is_directory(const char* path);
+// The drive of a path: its "X:" or the current drive.
+int path_drive(const char* path);
+// Full upper-case form ("C:\DESIGN\LIBRARY"), with "." and ".." taken out;
+// false for a drive that is not there or a path that does not fit.
+bool full_path(const char* path, char* out, int size);
+// A name under a template: '?' keeps the name's character, '*' the rest of
+// the part ("LT.DAT" under "*.BAK" is "LT.BAK").
+void apply_template(const char* name, const char* pattern, char* out, int size);

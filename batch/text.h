@@ -1,0 +1,26 @@
+// Small text helpers of the command processor over fixed-size buffers.
+#pragma once
+
+#include "batch/session.h"
+
+constexpr int BATCH_WORDS = 16;
+
+// A command's parameters, split as DOS splits them.
+struct Words {
+    char word[BATCH_WORDS][BATCH_ARG_SIZE];
+    int count;
+};
+
+void text_copy(char* out, int size, const char* in);
+bool text_equal_nocase(const char* a, const char* b);
+char upper_char(char c);
+void text_upper(char* text);
+const char* skip_blanks(const char* p);
+void trim_right(char* text);
+// Space, tab, comma, semicolon and equals sign part a command's words.
+bool is_separator(char c);
+// Splits text into words; with switches, a '/' starts a word of its own
+// ("A.TXT/Y" is "A.TXT" and "/Y"). Words past BATCH_WORDS are dropped.
+void split_words(const char* text, bool switches, Words* out);
+// Whether a word is the switch (case-insensitive; "/Y").
+bool is_switch(const char* word, const char* name);

@@ -1,0 +1,45 @@
+// The programs' own lines on standard error, in the host's form
+// "program: what: host path: reason", and the questions behind them that
+// only the platform can answer (the host's reason of a failed call, the
+// disks of a drive, why a drive is absent, where a file lies instead).
+// While the console draws on the terminal that standard error shows, the
+// lines are held and come out when the terminal is given back.
+#pragma once
+
+// The installed name of the program, set once at start ("dravelin").
+void diag_set_program(const char* name);
+const char* diag_program();
+
+// One line "program: what: path: reason"; an empty or null part is left
+// out with its separator.
+void diag_report(const char* what, const char* path, const char* reason);
+
+// Room for a host path or a list of them in a line.
+constexpr int DIAG_TEXT_SIZE = 1024;
+
+// The host path of a DOS path for a line, as far as the drives can tell:
+// the host path when the path resolves, else that of its deepest parent
+// that does with the rest of the path after it, else the DOS path itself.
+void diag_host_path(const char* dos_path, char* host_path, int size);
+
+// The system's reason for the last failed file or directory call: the
+// drive layer's host words ("No such file or directory") when its last
+// failure was that one, else the words of the DOS error. "" when no call
+// has failed.
+const char* dos_last_error_text();
+// The reason for a failed call that gave result: the drive layer's own
+// words when its last failure gave this result, else the words of the DOS
+// error (a count >= 0 reads as a short transfer).
+const char* dos_error_text(long result);
+
+// The host directories of the disks of a drive, joined by ':' in their
+// order as set; negative when the drive is unmapped.
+int dos_drive_disks(int drive, char* text, int size);
+// Why a drive is absent although its variable was set: the warning given
+// at start ("DOS_DRIVE_A: /x: No such file or directory"); 0 with "" when
+// its variable was not set, negative when the drive is mapped.
+int dos_drive_refusal(int drive, char* text, int size);
+// The sub-folders of a host folder, those that hold an entry named `name`
+// (in any case) first, each group in name order, joined by ':'. Returns how
+// many hold it (0: none, or the folder cannot be read).
+int host_sub_folders_holding(const char* host_folder, const char* name, char* text, int size);

@@ -1,0 +1,110 @@
+// A distribution directory that cannot be read, or whose read fails part
+// way, is a read error of the disk (the copy's message, status 11), never
+// an empty directory; searches that simply find nothing stay no error.
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "installer/services/disk_actions.h"
+#include "installer/services/disk_list.h"
+#include "installer/services/file_copy.h"
+#include "tests/installer/services/drive_fixture.h"
+
+namespace {
+
+using dos::FaultyDos;
+using services_test::DriveTest;
+
+const char READ_ERROR[] = "\n\aError reading from file (DISK MAY BE BAD)\n\n";
+
+class DiskReadErrorTest : public DriveTest {
+  protected:
+    void SetUp() override {
+        DriveTest::SetUp();
+        std::filesystem::create_directories(hard() + "/DESIGN/LIBRARY");
+        host.set_env("COMSPEC", "/bin/command");
+        put_host_file(dist() + "/GRAIN1.BIT", "grain");
+        put_host_file(dist() + "/INSTALL2.BAT", "ECHO 2");
+        put_host_file(dist() + "/INCH/DOOR.GR", "inch door");
+        put_host_file(dist() + "/INCH/BASE.PGR", "inch base");
+        put_host_file(dist() + "/INCH/library/PD1.DAT", "inch library");
+        put_host_file(dist() + "/3DOBJECT/CHAIR.AGH", "chair");
+        forget_listings();
+        is_design_edition = 1;
+    }
+    int install_graphics_disk() {
+        return exit_status_of([] { install_disk_contents(DISK_KIND_GRAPHICS, 1, "\\DESIGN", 0); });
+    }
+    bool told_read_error() const {
+        return console.transcript().find(READ_ERROR) != std::string::npos;
+    }
+};
+
+TEST_F(DiskReadErrorTest, AFailedSearchOfTheDiskIsItsReadError) {
+    // The graphics disk searches its root, \INCH, \INCH\LIBRARY, then the
+    // target's *.PGR files, then \3DOBJECT.
+    struct Case {
+        const char* what;
+        FaultyDos::Call call;
+        int nth;
+        int error;
+        int status;  // RETURNED: the disk is installed
+    };
+    const Case cases[] = {
+        {"the root cannot be read", FaultyDos::FIND_FIRST, 1, dos::ERR_ACCESS_DENIED, 11},
+        {"\\INCH cannot be read", FaultyDos::FIND_FIRST, 2, dos::ERR_ACCESS_DENIED, 11},
+        {"the library cannot be read", FaultyDos::FIND_FIRST, 3, dos::ERR_ACCESS_DENIED, 11},
+        {"the target's *.PGR search", FaultyDos::FIND_FIRST, 4, dos::ERR_ACCESS_DENIED, 11},
+        {"\\3DOBJECT cannot be read", FaultyDos::FIND_FIRST, 5, dos::ERR_ACCESS_DENIED, 11},
+        {"a read failing part way", FaultyDos::FIND_NEXT, 1, dos::ERR_ACCESS_DENIED, 11},
+        {"a read fault", FaultyDos::FIND_FIRST, 2, dos::ERR_READ_FAULT, 11},
+        {"nothing found", FaultyDos::FIND_FIRST, 2, dos::ERR_FILE_NOT_FOUND, RETURNED},
+        {"no more files", FaultyDos::FIND_NEXT, 1, dos::ERR_NO_MORE_FILES, RETURNED},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        std::filesystem::remove_all(hard() + "/DESIGN");
+        std::filesystem::create_directories(hard() + "/DESIGN/LIBRARY");
+        forget_listings();
+        console.clear_transcript();
+        faults().clear();
+        faults().fail(one.call, one.nth, one.error);
+        EXPECT_EQ(install_graphics_disk(), one.status);
+        EXPECT_EQ(told_read_error(), one.status == 11) << console.transcript();
+        // Never a temporary file left behind.
+        EXPECT_FALSE(host_exists(hard() + "/DESIGN/TEMP.$$$"));
+        g_platform->dos->set_current_drive(2);
+        g_platform->dos->change_dir("A:\\");
+        g_platform->dos->change_dir("C:\\");
+    }
+    faults().clear();
+}
+
+TEST_F(DiskReadErrorTest, AnUnreadableDirectoryOfTheDiskEndsTheInstallation) {
+    // Run as nobody (the superuser reads every directory) in a child.
+    ASSERT_EQ(chmod(host_root().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(hard().c_str(), 0777), 0);
+    ASSERT_EQ(chmod((hard() + "/DESIGN").c_str(), 0777), 0);
+    ASSERT_EQ(chmod((hard() + "/DESIGN/LIBRARY").c_str(), 0777), 0);
+    ASSERT_EQ(chmod((dist() + "/INCH").c_str(), 0), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+                               setresuid(65534, 65534, 65534) != 0))
+            _exit(100);
+        int status = install_graphics_disk();
+        _exit(status == 11 && told_read_error() && !host_exists(hard() + "/DESIGN/DOOR.GR") ? 0 : 1);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    chmod((dist() + "/INCH").c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "100: no unprivileged user";
+}
+
+}  // namespace

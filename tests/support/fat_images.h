@@ -1,0 +1,26 @@
+// FAT disk images for tests, made with the standard tools: mkfs.fat
+// (dosfstools) and mcopy / mattrib / mmd (mtools).
+//
+//   if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
+//   make_fat_image(path, 1440, 12, 0x1234ABCD);
+//   image_put(path, host_file, "::SUB/FILE.DAT");   // mtime kept
+//   image_attrib(path, "+h", "::SUB/FILE.DAT");
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// "" when every tool is there; else which are missing, as a skip reason.
+std::string missing_fat_tools();
+
+// A new image of kilobytes KiB with a FAT of fat_bits (12 or 16) bits and
+// the volume serial number given.
+bool make_fat_image(const std::string& path, int kilobytes, int fat_bits, uint32_t serial);
+// Copies a host file or folder (with everything in it) to a path in the
+// image ("::NAME", "::SUB/NAME"), keeping the modification times.
+bool image_put(const std::string& image, const std::string& host_path, const std::string& to);
+bool image_mkdir(const std::string& image, const std::string& dos_path);
+// flags as mattrib takes them: "+h", "+s", "+r", "-a".
+bool image_attrib(const std::string& image, const std::string& flags, const std::string& dos_path);
+// A 1.44 MB floppy image holding what the folder holds.
+bool folder_to_image(const std::string& folder, const std::string& image, uint32_t serial);
