@@ -64,6 +64,9 @@ class DiskFile {
     virtual ~DiskFile() = default;
     // One transfer: the bytes moved (0 at the end), or an error.
     virtual long read_some(void* buffer, unsigned long count) = 0;
+    // Whether a read that moves fewer bytes than asked has met the end (a
+    // regular file of the host's), so that no read is made to find it.
+    virtual bool short_read_is_end() const { return false; }
     virtual long write_some(const void* buffer, unsigned long count) = 0;
     virtual long seek(long offset, int origin) = 0;  // SeekOrigin; the new position
     virtual int sync() = 0;

@@ -134,11 +134,6 @@ int DriveEntries::move_entry(const Resolved& source, const Resolved& target, con
                              join(target.place.directory, to_name));
     if (result == DISK_GONE) listings_.drop();
     if (result < 0) return dos_error(result);
-    if (verify_) {
-        disk.sync_directory(target.place.directory);
-        if (target.place.directory != source.place.directory)
-            disk.sync_directory(source.place.directory);
-    }
     if (moving.directory) {
         listings_.drop();  // every listing below it has a new path
         return 0;

@@ -14,10 +14,11 @@ namespace dos {
 
 class DriveEntries {
   public:
-    // verify: whether changes of directories go to stable storage at once.
+    // A change of a directory does not go to stable storage by itself: its
+    // program flushes the directory (commit_dir) when it needs that.
     DriveEntries(DriveMap& drives, ListingCache& listings, PathResolver& paths,
-                 HandleTable& handles, const bool& verify)
-        : drives_(drives), listings_(listings), paths_(paths), handles_(handles), verify_(verify) {}
+                 HandleTable& handles)
+        : drives_(drives), listings_(listings), paths_(paths), handles_(handles) {}
 
     int open(const char* path, int mode);
     int create(const char* path);
@@ -40,7 +41,6 @@ class DriveEntries {
     ListingCache& listings_;
     PathResolver& paths_;
     HandleTable& handles_;
-    const bool& verify_;
 };
 
 }  // namespace dos

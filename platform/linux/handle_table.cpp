@@ -7,8 +7,9 @@ namespace {
 // Moves bytes until count are moved, the end is reached or an error comes
 // after some bytes (as DOS reports a full disk: fewer bytes than asked).
 // move(done) moves some of the rest.
+// short_is_end: a move of fewer bytes than asked has met the end.
 template <typename Move>
-long move_all(unsigned long count, Move move) {
+long move_all(unsigned long count, Move move, bool short_is_end = false) {
     unsigned long done = 0;
     while (done < count) {
         long moved = move(done);
@@ -18,6 +19,7 @@ long move_all(unsigned long count, Move move) {
         }
         if (moved == 0) break;
         done += static_cast<unsigned long>(moved);
+        if (short_is_end) break;
     }
     return static_cast<long>(done);
 }
@@ -45,13 +47,15 @@ long HandleTable::read(int handle, void* buffer, unsigned long count) {
     if (open == nullptr) return ERR_INVALID_HANDLE;
     char* to = static_cast<char*>(buffer);
     return move_all(
-        count, [&](unsigned long done) { return open->file->read_some(to + done, count - done); });
+        count, [&](unsigned long done) { return open->file->read_some(to + done, count - done); },
+        open->file->short_read_is_end());
 }
 
 long HandleTable::write(int handle, const void* buffer, unsigned long count) {
     Open* open = find(handle);
     if (open == nullptr) return ERR_INVALID_HANDLE;
     const char* from = static_cast<const char*>(buffer);
+    if (open->time_pending) open->written_after_time = true;
     return move_all(count, [&](unsigned long done) {
         return open->file->write_some(from + done, count - done);
     });
@@ -73,8 +77,8 @@ int HandleTable::close(int handle) {
     Open* open = find(handle);
     if (open == nullptr) return ERR_INVALID_HANDLE;
     // DOS puts a time set on an open file on it when it is closed, whatever
-    // was written after.
-    if (open->time_pending) open->file->set_time(open->time);
+    // was written after (with nothing written after, it is on it already).
+    if (open->time_pending && open->written_after_time) open->file->set_time(open->time);
     std::unique_ptr<DiskFile> file = std::move(open->file);
     *open = Open{};
     return file->close();
@@ -93,6 +97,7 @@ int HandleTable::set_time(int handle, const FileTime& time) {
     int result = open->file->set_time(time);
     if (result < 0) return result;
     open->time_pending = true;
+    open->written_after_time = false;
     open->time = time;
     return 0;
 }

@@ -24,6 +24,7 @@ class HandleTable {
     struct Open {
         std::unique_ptr<DiskFile> file;
         bool time_pending = false;
+        bool written_after_time = false;  // the time set is to be put on again at close
         FileTime time{};
     };
     static constexpr int HANDLE_BASE = 5;

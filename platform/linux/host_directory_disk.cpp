@@ -112,6 +112,8 @@ namespace {
 
 constexpr uint32_t CLUSTER_BYTES = 512u * 64u;
 constexpr uint64_t MAX_CLUSTERS = 65535;
+// A directory of this many bytes on the host has thousands of entries.
+constexpr off_t LARGE_DIRECTORY = 64 * 1024;
 
 FileTime stamp_of(const struct stat& st) {
     return {static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int32_t>(st.st_mtim.tv_nsec)};
@@ -173,20 +175,48 @@ class HostDirectoryDisk : public Disk {
     int remove_dir(const std::string& path) override;
     int sync_directory(const std::string& directory) override;
 
+    ~HostDirectoryDisk() override {
+        for (KeptDirectory& kept : kept_)
+            if (kept.fd >= 0) ::close(kept.fd);
+    }
+    HostDirectoryDisk(const HostDirectoryDisk&) = delete;
+    HostDirectoryDisk& operator=(const HostDirectoryDisk&) = delete;
+
   private:
     // Whether a directory entry is visible, and whether it is a directory.
-    bool visible(int fd, const std::string& directory, const dirent& entry,
+    bool visible(int fd, const std::string& directory, const dirent64& entry,
                  DirectoryEntry* item) const;
+    // The visible entries, from the kernel's records of the directory; 0 or
+    // the host's error number.
+    int read_entries(int fd, const std::string& directory, DirectoryRead* out);
     // The directory of path opened for a change in it, and the name in it.
     int open_parent(const std::string& path, int* dir_fd, std::string* name);
+    // Holds fd (a directory just read) open as the one of its path.
+    void keep_directory(const std::string& directory, int fd);
+    // The kept descriptor of a directory, or -1.
+    int kept_directory(const std::string& directory) const;
+    // Lets go of the kept directories at path and below it.
+    void forget_kept_below(const std::string& path);
+
+    // The directories read last, held open: the files their listings name
+    // are opened relative to them.
+    struct KeptDirectory {
+        std::string path;
+        int fd = -1;
+        uint64_t used = 0;
+    };
+    static constexpr int KEPT_DIRECTORIES = 4;
 
     std::string root_;
     int drive_;
     std::shared_ptr<const HostDiskContext> context_;
     WriteGuard guard_;
+    KeptDirectory kept_[KEPT_DIRECTORIES];
+    uint64_t kept_clock_ = 0;
+    alignas(8) char records_[32 * 1024];
 };
 
-bool HostDirectoryDisk::visible(int fd, const std::string& directory, const dirent& entry,
+bool HostDirectoryDisk::visible(int fd, const std::string& directory, const dirent64& entry,
                                 DirectoryEntry* item) const {
     const char* name = entry.d_name;
     size_t length = std::strlen(name);
@@ -233,28 +263,40 @@ int unreadable(int host_error) {
     }
 }
 
+int HostDirectoryDisk::read_entries(int fd, const std::string& directory, DirectoryRead* out) {
+    for (;;) {
+        ssize_t got = ::getdents64(fd, records_, sizeof records_);
+        if (got < 0) return errno;
+        if (got == 0) return 0;
+        for (ssize_t at = 0; at < got;) {
+            const dirent64* entry = reinterpret_cast<const dirent64*>(records_ + at);
+            at += entry->d_reclen;
+            DirectoryEntry item;
+            if (visible(fd, directory, *entry, &item)) out->entries.push_back(item);
+        }
+    }
+}
+
 int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRead* out,
                                       std::unique_ptr<OpenDirectory>* keep) {
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) return unreadable(errno);
-    int fd = ::dirfd(dir);
+    int fd = ::open(directory.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return unreadable(errno);
     struct stat dir_stat;
     if (::fstat(fd, &dir_stat) != 0) {
-        ::closedir(dir);
+        ::close(fd);
         return ERR_ACCESS_DENIED;
     }
     out->stamp = stamp_of(dir_stat);
     out->entries.clear();
-    for (;;) {
-        errno = 0;
-        struct dirent* entry = ::readdir(dir);
-        if (entry == nullptr) break;
-        DirectoryEntry item;
-        if (visible(fd, directory, *entry, &item)) out->entries.push_back(item);
-    }
-    if (errno != 0) {  // the read failed part way
-        int error = unreadable(errno);
-        ::closedir(dir);
+    // A large directory: room for as many entries as its size can hold (at
+    // least 12 bytes each on the host's file systems), so that the list is
+    // not copied as it grows; the room it does not use is never touched.
+    if (dir_stat.st_size >= LARGE_DIRECTORY)
+        out->entries.reserve(static_cast<size_t>(dir_stat.st_size) / 12 + 16);
+    int failed = read_entries(fd, directory, out);
+    if (failed != 0) {  // the read failed part way
+        int error = unreadable(failed);
+        ::close(fd);
         out->entries.clear();
         return error == DISK_GONE ? ERR_ACCESS_DENIED : error;
     }
@@ -262,8 +304,38 @@ int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRea
         int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         keep->reset(kept >= 0 ? new HostOpenDirectory(kept, context_) : nullptr);
     }
-    ::closedir(dir);
+    keep_directory(directory, fd);
     return 0;
+}
+
+void HostDirectoryDisk::keep_directory(const std::string& directory, int fd) {
+    KeptDirectory* slot = &kept_[0];
+    for (KeptDirectory& kept : kept_) {
+        if (kept.fd >= 0 && kept.path == directory) {
+            slot = &kept;
+            break;
+        }
+        if (kept.used < slot->used) slot = &kept;
+    }
+    if (slot->fd >= 0) ::close(slot->fd);
+    slot->path = directory;
+    slot->fd = fd;
+    slot->used = ++kept_clock_;
+}
+
+int HostDirectoryDisk::kept_directory(const std::string& directory) const {
+    for (const KeptDirectory& kept : kept_)
+        if (kept.fd >= 0 && kept.path == directory) return kept.fd;
+    return -1;
+}
+
+void HostDirectoryDisk::forget_kept_below(const std::string& path) {
+    for (KeptDirectory& kept : kept_) {
+        if (kept.fd < 0 || kept.path.compare(0, path.size(), path) != 0) continue;
+        if (kept.path.size() > path.size() && kept.path[path.size()] != '/') continue;
+        ::close(kept.fd);
+        kept = KeptDirectory{};
+    }
 }
 
 int HostDirectoryDisk::directory_stamp(const std::string& directory, FileTime* stamp) {
@@ -294,6 +366,16 @@ int take_regular(int fd, std::unique_ptr<DiskFile>* out) {
 int HostDirectoryDisk::open_file(const std::string& path, int mode,
                                  std::unique_ptr<DiskFile>* out) {
     if (mode == OPEN_READ) {
+        size_t slash = path.rfind('/');
+        int dir_fd = slash != std::string::npos ? kept_directory(path.substr(0, slash)) : -1;
+        if (dir_fd >= 0) {
+            // Named by the listing read from this very directory as a
+            // regular file: opened relative to it, and taken as such.
+            int fd = ::openat(dir_fd, path.c_str() + slash + 1, O_RDONLY | O_CLOEXEC);
+            if (fd < 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
+            *out = make_host_file(fd);
+            return 0;
+        }
         // Reading follows links wherever they lead: they are the user's own.
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
@@ -344,6 +426,7 @@ int HostDirectoryDisk::remove_file(const std::string& path) {
 }
 
 int HostDirectoryDisk::rename(const std::string& from, const std::string& to) {
+    forget_kept_below(from);  // a directory renamed is no longer at its path
     int from_fd, to_fd;
     std::string from_name, to_name;
     int result = open_parent(from, &from_fd, &from_name);
@@ -374,6 +457,7 @@ int HostDirectoryDisk::make_dir(const std::string& path) {
 }
 
 int HostDirectoryDisk::remove_dir(const std::string& path) {
+    forget_kept_below(path);
     if (::rmdir(path.c_str()) != 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
     return 0;
 }

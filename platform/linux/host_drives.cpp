@@ -33,7 +33,7 @@ HostDrives::HostDrives(const HostDrivesOptions& options)
     : options_(options),
       listings_(options.test),
       paths_(drives_, listings_),
-      entries_(drives_, listings_, paths_, handles_, verify_) {}
+      entries_(drives_, listings_, paths_, handles_) {}
 
 std::unique_ptr<HostDrives> HostDrives::create(
     const std::function<const char*(const char*)>& get_env, const char* host_cwd,
@@ -210,11 +210,19 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     if (attributes == ATTR_VOLUME) return ERR_FILE_NOT_FOUND;  // no entry is a volume label
     for (char& c : pattern) c = upper_char(c);
     result = ERR_PATH_NOT_FOUND;
-    search->listing = listings_.read(where.place, &search->directory, &result);
+    // A names-only search looks at no entry on the host: a listing still
+    // known to be true serves it as it is, and no directory is held open.
+    bool names_only = (attributes & SEARCH_NAMES_ONLY) != 0;
+    if (names_only && listings_.trusts_mark(where.place.drive) && listings_.current(where.place))
+        search->listing = listings_.listing(where.place, &result);
+    if (!search->listing)
+        search->listing =
+            listings_.read(where.place, names_only ? nullptr : &search->directory, &result);
     // A directory that exists but cannot be read fails the search as
     // access denied: it is not taken for an empty one.
     if (!search->listing)
-        return result == ERR_ACCESS_DENIED || result == ERR_READ_FAULT ? result : ERR_PATH_NOT_FOUND;
+        return result == ERR_ACCESS_DENIED || result == ERR_READ_FAULT ? result
+                                                                       : ERR_PATH_NOT_FOUND;
     search->disk = where.place.disk;
     search->host_directory = where.place.directory;
     if (!where.directories.empty()) {

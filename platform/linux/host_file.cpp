@@ -37,6 +37,8 @@ class HostFile : public DiskFile {
         }
     }
 
+    bool short_read_is_end() const override { return true; }  // always a regular file
+
     long write_some(const void* buffer, unsigned long count) override {
         for (;;) {
             ssize_t put = ::write(fd_, buffer, count);

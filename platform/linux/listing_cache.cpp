@@ -10,6 +10,9 @@ namespace dos {
 namespace {
 
 constexpr size_t MAX_CACHED_ENTRIES = 200000;
+// Listings kept at most: a walk over a whole drive keeps no listing of
+// every directory it visited.
+constexpr size_t MAX_CACHED_LISTINGS = 64;
 
 bool same_time(const FileTime& a, const FileTime& b) {
     return a.seconds == b.seconds && a.nanoseconds == b.nanoseconds;
@@ -31,39 +34,62 @@ std::string key_of(const Place& at) {
     return key;
 }
 
-bool entry_less(const Entry& a, const char* name) { return compare_names(a.dos_name, name) < 0; }
+// compare_names of the upper-case forms of two names, without making them.
+int compare_upper(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        if (*a == *b) {
+            if (*a == '\0') return 0;
+            continue;  // the same byte: the same upper-case letter
+        }
+        unsigned char x = static_cast<unsigned char>(upper_char(*a));
+        unsigned char y = static_cast<unsigned char>(upper_char(*b));
+        if (x != y) return x < y ? -1 : 1;
+    }
+}
 
-std::vector<Entry>::iterator position(std::vector<Entry>& entries, const char* upper) {
+bool entry_less(const DirectoryEntry& a, const char* upper) {
+    return compare_upper(a.name, upper) < 0;
+}
+
+using Entries = std::vector<DirectoryEntry>;
+
+Entries::iterator position(Entries& entries, const char* upper) {
     return std::lower_bound(entries.begin(), entries.end(), upper, entry_less);
 }
 
 // Sorted by name; of names differing only in case, the first in byte order
 // of the host names stays.
-void sort_entries(std::vector<Entry>* entries) {
-    std::sort(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) {
-        int by_name = compare_names(a.dos_name, b.dos_name);
-        return by_name != 0 ? by_name < 0 : std::strcmp(a.host_name, b.host_name) < 0;
-    });
-    auto last = std::unique(entries->begin(), entries->end(), [](const Entry& a, const Entry& b) {
-        return compare_names(a.dos_name, b.dos_name) == 0;
-    });
+void sort_entries(Entries* entries) {
+    std::sort(entries->begin(), entries->end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) {
+                  int by_name = compare_upper(a.name, b.name);
+                  return by_name != 0 ? by_name < 0 : std::strcmp(a.name, b.name) < 0;
+              });
+    auto last = std::unique(entries->begin(), entries->end(),
+                            [](const DirectoryEntry& a, const DirectoryEntry& b) {
+                                return compare_upper(a.name, b.name) == 0;
+                            });
     entries->erase(last, entries->end());
-    if (entries->capacity() > entries->size() + entries->size() / 4 + 16) entries->shrink_to_fit();
+    // A small list gives back the room it does not use (a large one's is
+    // never touched, and copying it would hold it twice).
+    constexpr size_t SMALL_LIST = 256 * 1024 / sizeof(DirectoryEntry);
+    if (entries->capacity() < SMALL_LIST && entries->capacity() > entries->size() + 16)
+        entries->shrink_to_fit();
 }
 
 // Entries read in the disk's order: sorted by name as sort_entries does
 // (of equal names the first on the disk stays), with the disk's order kept
 // as indices into the sorted entries.
-void order_entries(std::vector<Entry> items, Listing* listing) {
+void order_entries(const Entries& items, Listing* listing) {
     std::vector<uint32_t> by_name(items.size());
     for (uint32_t k = 0; k < by_name.size(); ++k) by_name[k] = k;
     std::stable_sort(by_name.begin(), by_name.end(), [&items](uint32_t a, uint32_t b) {
-        return compare_names(items[a].dos_name, items[b].dos_name) < 0;
+        return compare_upper(items[a].name, items[b].name) < 0;
     });
     std::vector<int64_t> sorted_at(items.size(), -1);
     for (uint32_t k : by_name) {
         bool duplicate = !listing->entries.empty() &&
-                         compare_names(listing->entries.back().dos_name, items[k].dos_name) == 0;
+                         compare_upper(listing->entries.back().name, items[k].name) == 0;
         if (duplicate) continue;
         sorted_at[k] = static_cast<int64_t>(listing->entries.size());
         listing->entries.push_back(items[k]);
@@ -72,18 +98,45 @@ void order_entries(std::vector<Entry> items, Listing* listing) {
         if (at >= 0) listing->disk_order.push_back(static_cast<uint32_t>(at));
 }
 
+DirectoryEntry listed_of(const Entry& entry) {
+    DirectoryEntry listed;
+    std::memcpy(listed.name, entry.host_name, sizeof listed.name);
+    listed.directory = entry.directory;
+    listed.link = entry.link;
+    listed.hidden = entry.hidden;
+    listed.system = entry.system;
+    return listed;
+}
+
 }  // namespace
 
-const Entry* find_entry(const Listing& listing, const char* upper) {
+Entry entry_of(const DirectoryEntry& listed) {
+    Entry entry;
+    size_t length = std::strlen(listed.name);
+    upper_name(listed.name, length, entry.dos_name, sizeof entry.dos_name);
+    std::memcpy(entry.host_name, listed.name, length + 1);
+    entry.directory = listed.directory;
+    entry.link = listed.link;
+    entry.hidden = listed.hidden;
+    entry.system = listed.system;
+    return entry;
+}
+
+bool find_entry(const Listing& listing, const char* upper, Entry* out) {
     auto at = std::lower_bound(listing.entries.begin(), listing.entries.end(), upper, entry_less);
-    if (at == listing.entries.end() || compare_names(at->dos_name, upper) != 0) return nullptr;
-    return &*at;
+    if (at == listing.entries.end() || compare_upper(at->name, upper) != 0) return false;
+    *out = entry_of(*at);
+    return true;
 }
 
 std::shared_ptr<const Listing> ListingCache::read(const Place& at,
                                                   std::unique_ptr<OpenDirectory>* keep,
                                                   int* error) {
     FileTime before = coarse_now();
+    // The listing before the read is not needed any more (a search still
+    // walking it keeps its own reference): it goes first, so that the two
+    // are not held at once.
+    forget(at);
     DirectoryRead found;
     int result = at.disk->read_directory(at.directory, &found, keep);
     faulted_ = result == ERR_READ_FAULT;
@@ -92,32 +145,20 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
         return nullptr;
     }
     if (test_ != nullptr) ++test_->listing_reads;
-    // The listing before the read is not needed any more (a search still
-    // walking it keeps its own reference).
-    forget(at);
     auto listing = std::make_shared<Listing>();
     listing->stamp = found.stamp;
     listing->settled = later(before, found.stamp);
     listing->read_at = before;
-    std::vector<Entry> items;
-    items.reserve(found.entries.size());
-    for (const DirectoryEntry& entry : found.entries) {
-        Entry item;
-        upper_name(entry.name, std::strlen(entry.name), item.dos_name, sizeof item.dos_name);
-        std::memcpy(item.host_name, entry.name, std::strlen(entry.name) + 1);
-        item.directory = entry.directory;
-        item.link = entry.link;
-        item.hidden = entry.hidden;
-        item.system = entry.system;
-        items.push_back(item);
-    }
     if (found.disk_order) {
-        order_entries(std::move(items), listing.get());
+        order_entries(found.entries, listing.get());
     } else {
-        listing->entries = std::move(items);
+        // The entries as read become the listing's: nothing is copied.
+        listing->entries = std::move(found.entries);
         sort_entries(&listing->entries);
     }
-    if (cached_entries_ + listing->entries.size() > MAX_CACHED_ENTRIES) drop();
+    if (cached_entries_ + listing->entries.size() > MAX_CACHED_ENTRIES ||
+        cache_.size() >= MAX_CACHED_LISTINGS)
+        drop();
     cache_[key_of(at)] = listing;
     cached_entries_ += listing->entries.size();
     return listing;
@@ -144,19 +185,13 @@ bool ListingCache::lookup(const Place& at, const char* upper, Entry* out, int* e
     *error = ERR_FILE_NOT_FOUND;
     std::shared_ptr<const Listing> current = listing(at, error);
     if (!current) return false;
-    const Entry* entry = find_entry(*current, upper);
-    if (entry == nullptr) {
-        // A miss is checked against the disk: the directory may have changed
-        // outside the layer since it was read. Only the fixed drive trusts
-        // its change mark for that.
-        if (at.drive == fixed_drive_ && !stale(at, *current)) return false;
-        current = read(at, nullptr, error);
-        if (!current) return false;
-        entry = find_entry(*current, upper);
-        if (entry == nullptr) return false;
-    }
-    *out = *entry;
-    return true;
+    if (find_entry(*current, upper, out)) return true;
+    // A miss is checked against the disk: the directory may have changed
+    // outside the layer since it was read. Only the fixed drive trusts its
+    // change mark for that.
+    if (at.drive == fixed_drive_ && !stale(at, *current)) return false;
+    current = read(at, nullptr, error);
+    return current && find_entry(*current, upper, out);
 }
 
 std::shared_ptr<Listing> ListingCache::writable(const Place& at) {
@@ -167,8 +202,18 @@ std::shared_ptr<Listing> ListingCache::writable(const Place& at) {
         forget(at);
         return nullptr;
     }
-    // A search still walks the old one: it keeps its copy.
-    if (found->second.use_count() > 1) found->second = std::make_shared<Listing>(*found->second);
+    // A search still walks the old one: it keeps its copy. The new one has
+    // room for a few more entries, so that an insert does not copy it again.
+    if (found->second.use_count() > 1) {
+        const Listing& old = *found->second;
+        auto copy = std::make_shared<Listing>();
+        copy->stamp = old.stamp;
+        copy->settled = old.settled;
+        copy->read_at = old.read_at;
+        copy->entries.reserve(old.entries.size() + old.entries.size() / 64 + 16);
+        copy->entries.assign(old.entries.begin(), old.entries.end());
+        found->second = std::move(copy);
+    }
     return found->second;
 }
 
@@ -197,10 +242,10 @@ void ListingCache::insert(const Place& at, const Entry& entry, bool current) {
     std::shared_ptr<Listing> target = writable(at);
     if (!target) return;
     auto where = position(target->entries, entry.dos_name);
-    if (where != target->entries.end() && compare_names(where->dos_name, entry.dos_name) == 0) {
-        *where = entry;
+    if (where != target->entries.end() && compare_upper(where->name, entry.dos_name) == 0) {
+        *where = listed_of(entry);
     } else {
-        target->entries.insert(where, entry);
+        target->entries.insert(where, listed_of(entry));
         ++cached_entries_;
     }
     restamp(at, target.get());
@@ -211,7 +256,7 @@ void ListingCache::erase(const Place& at, const char* upper, bool current) {
     std::shared_ptr<Listing> target = writable(at);
     if (!target) return;
     auto where = position(target->entries, upper);
-    if (where != target->entries.end() && compare_names(where->dos_name, upper) == 0) {
+    if (where != target->entries.end() && compare_upper(where->name, upper) == 0) {
         target->entries.erase(where);
         --cached_entries_;
     }

@@ -39,20 +39,25 @@ struct Entry {
     bool system = false;
 };
 
+// A listing holds its entries as the disk gave them (host names): an
+// entry's DOS name is the upper-case form of its host name.
 struct Listing {
-    std::vector<Entry> entries;        // sorted by name
-    std::vector<uint32_t> disk_order;  // if not empty: the entries' indices in the disk's order
-    FileTime stamp{};                  // the directory's change mark when read
-    bool settled = false;              // a later change shows as a new change mark
-    FileTime read_at{};                // the coarse clock when it was read
+    std::vector<DirectoryEntry> entries;  // sorted by DOS name
+    std::vector<uint32_t> disk_order;     // if not empty: the entries' indices in the disk's order
+    FileTime stamp{};                     // the directory's change mark when read
+    bool settled = false;                 // a later change shows as a new change mark
+    FileTime read_at{};                   // the coarse clock when it was read
 };
 
-// The entry named upper (an upper-case name) in the listing, or null.
-const Entry* find_entry(const Listing& listing, const char* upper);
+// A listed entry with its DOS name.
+Entry entry_of(const DirectoryEntry& listed);
+// Whether the listing has an entry named upper (an upper-case name); it
+// goes to *out.
+bool find_entry(const Listing& listing, const char* upper, Entry* out);
 
 // The listing's entries in the order searches return them.
 inline size_t listing_size(const Listing& listing) { return listing.entries.size(); }
-inline const Entry& search_entry(const Listing& listing, size_t k) {
+inline const DirectoryEntry& search_entry(const Listing& listing, size_t k) {
     return listing.disk_order.empty() ? listing.entries[k] : listing.entries[listing.disk_order[k]];
 }
 
@@ -63,6 +68,9 @@ class ListingCache {
     // The drive whose misses may trust the change mark (the one current at
     // start: the disk being installed onto); -1 for none.
     void set_fixed_drive(int drive) { fixed_drive_ = drive; }
+    // Whether a listing of the drive is known to be true while its change
+    // mark stays (see current).
+    bool trusts_mark(int drive) const { return drive == fixed_drive_; }
 
     // Reads the directory from its disk (null when it cannot be read; then
     // *error, if given, gets the disk's error).

@@ -1,6 +1,5 @@
 #include "platform/linux/search_table.h"
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 
@@ -75,7 +74,7 @@ void put_found(FindBlock* block, const char* name, bool directory, const EntrySt
     block->date = date;
     block->size = size > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
     std::memset(block->name, 0, sizeof block->name);
-    std::snprintf(block->name, sizeof block->name, "%s", name);
+    std::memcpy(block->name, name, strnlen(name, sizeof block->name - 1));
 }
 
 int SearchTable::free_slot() const {
@@ -124,7 +123,7 @@ bool SearchTable::found(Search& search, uint32_t index, FindBlock* block) {
         put_found(block, name, true, names_only ? nullptr : &status);
         return true;
     }
-    const Entry& entry = search_entry(*search.listing, index - dots);
+    const Entry entry = entry_of(search_entry(*search.listing, index - dots));
     if (!wildcard_match(search.pattern.c_str(), entry.dos_name)) return false;
     // A names-only search takes a symbolic link for no directory, whatever
     // it points at (as a walk that does not follow links): a link loop is

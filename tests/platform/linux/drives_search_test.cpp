@@ -250,3 +250,63 @@ TEST_F(DrivesSearch, ANamesOnlySearchTakesALinkToADirectoryForNoDirectory) {
     EXPECT_EQ(dos_chdir("C:\\QV\\LINKDIR"), 0);
     EXPECT_EQ(names(search("C:\\QV\\LOOP\\LINKDIR\\*.LIB", 0)), (Names{"CAT.LIB"}));
 }
+namespace {
+
+// Sets a directory's change mark well in the past: a listing read of it
+// afterwards is known to be true until the mark changes.
+void settle(const std::string& directory) {
+    struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, directory.c_str(), past, 0), 0);
+}
+
+TEST_F(DrivesSearch, NamesOnlySearchesReuseAListingKnownToBeTrueAndSeeChangesBehindTheLayer) {
+    const unsigned names_only = dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY;
+    for (const char* name : {"A.DAT", "B.DAT"}) write_file(c_ + "/" + name, "x");
+    settle(c_);
+    EXPECT_EQ(names(search("C:\\*.DAT", names_only)), (Names{"A.DAT", "B.DAT"}));
+    long reads = platform_.drive_hooks.listing_reads;
+    EXPECT_EQ(names(search("C:\\*.DAT", names_only)), (Names{"A.DAT", "B.DAT"}));
+    EXPECT_EQ(names(search("C:\\B*", names_only)), (Names{"B.DAT"}));
+    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 0);
+    // Changes through the layer keep the listing true.
+    int handle = dos_create("C:\\C.DAT");
+    ASSERT_GE(handle, 0);
+    dos_close(handle);
+    EXPECT_EQ(names(search("C:\\*.DAT", names_only)), (Names{"A.DAT", "B.DAT", "C.DAT"}));
+    // A change behind the layer moves the directory's mark: read again.
+    settle(c_);
+    EXPECT_EQ(names(search("C:\\*.DAT", names_only)), (Names{"A.DAT", "B.DAT", "C.DAT"}));
+    ASSERT_TRUE(write_file_behind(c_ + "/D.DAT", "d"));
+    ASSERT_EQ(::unlink((c_ + "/A.DAT").c_str()), 0);
+    EXPECT_EQ(names(search("C:\\*.DAT", names_only)), (Names{"B.DAT", "C.DAT", "D.DAT"}));
+    // A search that reports sizes and times reads the directory itself.
+    reads = platform_.drive_hooks.listing_reads;
+    EXPECT_EQ(names(search("C:\\*.DAT", dos::ATTR_ALL)), (Names{"B.DAT", "C.DAT", "D.DAT"}));
+    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 1);
+}
+
+TEST_F(DrivesSearch, FilesOfAListedDirectoryOpenAfterTheDirectoryIsReadAgainOrRenamed) {
+    write_file(c_ + "/SUB/ONE.DAT", "one");
+    write_file(c_ + "/SUB/TWO.DAT", "two");
+    auto content = [](const char* path) {
+        int handle = dos_open(path, dos::OPEN_READ);
+        if (handle < 0) return std::string("<") + std::to_string(handle) + ">";
+        char bytes[16] = {};
+        long got = dos_read(handle, bytes, sizeof bytes - 1);
+        dos_close(handle);
+        return std::string(bytes, got > 0 ? static_cast<size_t>(got) : 0);
+    };
+    EXPECT_EQ(names(search("C:\\SUB\\*.DAT", 0)), (Names{"ONE.DAT", "TWO.DAT"}));
+    EXPECT_EQ(content("C:\\SUB\\ONE.DAT"), "one");
+    // The directory renamed through the layer, and another made at its name.
+    ASSERT_EQ(dos_rename("C:\\SUB", "C:\\OLD"), 0);
+    write_file(c_ + "/SUB/ONE.DAT", "new");
+    EXPECT_EQ(names(search("C:\\SUB\\*.DAT", 0)), (Names{"ONE.DAT"}));
+    EXPECT_EQ(content("C:\\SUB\\ONE.DAT"), "new");
+    EXPECT_EQ(content("C:\\OLD\\TWO.DAT"), "two");
+    // A file that went behind the layer is not found, and the listing learns it.
+    ASSERT_EQ(::unlink((c_ + "/OLD/TWO.DAT").c_str()), 0);
+    EXPECT_EQ(content("C:\\OLD\\TWO.DAT"), "<" + std::to_string(dos::ERR_FILE_NOT_FOUND) + ">");
+}
+
+}  // namespace
