@@ -116,6 +116,21 @@ class FaultTable : public ::testing::Test {
         fs::remove_all(root_, ignored);
     }
 
+    // An empty target and the distribution, for a case run by runner; false
+    // (the case is skipped, saying why) when the runner cannot run here.
+    bool fresh_target_for(const char* what, Runner runner) {
+        std::string why = cannot_run(runner);
+        if (!why.empty()) {
+            std::printf("skipped: %s: %s\n", what, why.c_str());
+            return false;
+        }
+        fs::remove_all(target_);
+        fs::create_directories(target_);
+        fs::permissions(target_, fs::perms::all);
+        build_distribution();
+        return !::testing::Test::HasFatalFailure();
+    }
+
     void build_distribution() {
         std::string error;
         ASSERT_TRUE(sample::build_sample_distribution(
@@ -194,15 +209,7 @@ TEST_F(FaultTable, ADistributionDirectoryThatCannotBeReadIsAReadErrorOfTheDisk) 
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.what);
-        std::string why = cannot_run(one.runner);
-        if (!why.empty()) {
-            std::printf("skipped: %s: %s\n", one.what, why.c_str());
-            continue;
-        }
-        fs::remove_all(target_);
-        fs::create_directories(target_);
-        fs::permissions(target_, fs::perms::all);
-        build_distribution();
+        if (!fresh_target_for(one.what, one.runner)) continue;
         std::string inch = disk_with("INCH") + "/INCH";
         ASSERT_NE(inch, "/INCH");
         if (one.runner == Runner::NOBODY) fs::permissions(inch, fs::perms::none);
@@ -230,15 +237,7 @@ TEST_F(FaultTable, AHardDiskDirectoryThatCannotBeReadHoldsNothingForTheWalk) {
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.what);
-        std::string why = cannot_run(one.runner);
-        if (!why.empty()) {
-            std::printf("skipped: %s: %s\n", one.what, why.c_str());
-            continue;
-        }
-        fs::remove_all(target_);
-        fs::create_directories(target_);
-        fs::permissions(target_, fs::perms::all);
-        build_distribution();
+        if (!fresh_target_for(one.what, one.runner)) continue;
         // An installation the walk would offer for update, were it read.
         std::string locked = target_ + "/LOCKED";
         ASSERT_TRUE(write_file(locked + "/DESIGN.PAR", "x"));
