@@ -43,6 +43,70 @@ uint64_t limit_of(int resource) {
     return static_cast<uint64_t>(limit.rlim_cur);
 }
 
+// SIGINT and SIGQUIT ignored for the object's lifetime (or until restore).
+class InterruptsIgnored {
+  public:
+    InterruptsIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGINT, &ignore, &saved_interrupt_);
+        sigaction(SIGQUIT, &ignore, &saved_quit_);
+    }
+    ~InterruptsIgnored() { restore(); }
+    InterruptsIgnored(const InterruptsIgnored&) = delete;
+    InterruptsIgnored& operator=(const InterruptsIgnored&) = delete;
+    void restore() {
+        sigaction(SIGINT, &saved_interrupt_, nullptr);
+        sigaction(SIGQUIT, &saved_quit_, nullptr);
+    }
+
+  private:
+    struct sigaction saved_interrupt_ {};
+    struct sigaction saved_quit_ {};
+};
+
+// In the child: goes to host_directory, puts the settings in the
+// environment and runs the program; when it cannot, writes errno to
+// report_fd and ends with 127.
+[[noreturn]] void start_child(const char* program, const char* const* arguments,
+                              const char* host_directory, const char* const* settings,
+                              int report_fd) {
+    // The installer ignores it; the program it starts gets the default.
+    signal(SIGXFSZ, SIG_DFL);
+    int error = 0;
+    if (host_directory != nullptr && host_directory[0] != '\0' && chdir(host_directory) != 0) {
+        error = errno;
+    } else {
+        for (const char* const* s = settings; s != nullptr && *s != nullptr; ++s)
+            putenv(const_cast<char*>(*s));
+        const char* fallback[] = {program, nullptr};
+        execvp(program, const_cast<char* const*>(arguments ? arguments : fallback));
+        error = errno;
+    }
+    ssize_t ignored = write(report_fd, &error, sizeof error);
+    (void)ignored;
+    _exit(127);
+}
+
+// The child's exit status (128 + the signal that ended it), or -1 when it
+// never started (report_fd got its errno).
+int wait_for_child(pid_t pid, int report_fd) {
+    int error = 0;
+    ssize_t got;
+    do {
+        got = read(report_fd, &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(report_fd);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (got > 0) return -1;  // it never started
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
 class RealHost : public HostApi {
   public:
     const char* get_env(const char* name) override { return std::getenv(name); }
@@ -81,57 +145,20 @@ class RealHost : public HostApi {
         std::fflush(nullptr);
         // As the DOS command processor's caller: an interrupt typed while the
         // child runs is the child's, the installer waits and goes on.
-        struct sigaction ignore {
-        }, saved_interrupt{}, saved_quit{};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGINT, &ignore, &saved_interrupt);
-        sigaction(SIGQUIT, &ignore, &saved_quit);
+        InterruptsIgnored ignored;
         pid_t pid = fork();
         if (pid < 0) {
-            sigaction(SIGINT, &saved_interrupt, nullptr);
-            sigaction(SIGQUIT, &saved_quit, nullptr);
             close(report[0]);
             close(report[1]);
             return -1;
         }
         if (pid == 0) {
-            sigaction(SIGINT, &saved_interrupt, nullptr);
-            sigaction(SIGQUIT, &saved_quit, nullptr);
-            // The installer ignores it; the program it starts gets the default.
-            signal(SIGXFSZ, SIG_DFL);
+            ignored.restore();
             close(report[0]);
-            int error = 0;
-            if (host_directory != nullptr && host_directory[0] != '\0' &&
-                chdir(host_directory) != 0) {
-                error = errno;
-            } else {
-                for (const char* const* s = settings; s != nullptr && *s != nullptr; ++s)
-                    putenv(const_cast<char*>(*s));
-                const char* fallback[] = {program, nullptr};
-                execvp(program, const_cast<char* const*>(arguments ? arguments : fallback));
-                error = errno;
-            }
-            ssize_t ignored = write(report[1], &error, sizeof error);
-            (void)ignored;
-            _exit(127);
+            start_child(program, arguments, host_directory, settings, report[1]);
         }
         close(report[1]);
-        int error = 0;
-        ssize_t got;
-        do {
-            got = read(report[0], &error, sizeof error);
-        } while (got < 0 && errno == EINTR);
-        close(report[0]);
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        sigaction(SIGINT, &saved_interrupt, nullptr);
-        sigaction(SIGQUIT, &saved_quit, nullptr);
-        if (got > 0) return -1;  // it never started
-        if (WIFEXITED(status)) return WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-        return -1;
+        return wait_for_child(pid, report[0]);
     }
 
     [[noreturn]] void exit_program(int status) override {
