@@ -41,8 +41,9 @@ bool DriveEntries::try_other_disk(int drive, const char* upper) {
 }
 
 int DriveEntries::find_for_open(Resolved& where, int mode, Entry* entry) {
-    if (paths_.find_leaf(where, entry)) return 0;
-    if (listings_.faulted()) return ERR_READ_FAULT;
+    int error = ERR_FILE_NOT_FOUND;
+    if (paths_.find_leaf(where, entry, &error)) return 0;
+    if (error == ERR_READ_FAULT) return error;  // a damaged disk: no missing file
     // A drive with a changer puts in the first other disk that has the
     // file, for a file opened for reading in the root.
     if (mode != OPEN_READ || !where.directories.empty() ||

@@ -139,7 +139,6 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
     forget(at);
     DirectoryRead found;
     int result = at.disk->read_directory(at.directory, &found, keep);
-    faulted_ = result == ERR_READ_FAULT;
     if (result < 0) {
         if (error != nullptr) *error = result;
         return nullptr;
@@ -179,7 +178,6 @@ bool ListingCache::stale(const Place& at, const Listing& listing) {
 }
 
 bool ListingCache::lookup(const Place& at, const char* upper, Entry* out, int* error) {
-    faulted_ = false;
     int unused;
     if (error == nullptr) error = &unused;
     *error = ERR_FILE_NOT_FOUND;

@@ -81,9 +81,6 @@ class ListingCache {
     // given) ERR_FILE_NOT_FOUND, or the disk's error when the directory
     // cannot be read.
     bool lookup(const Place& at, const char* upper, Entry* out, int* error = nullptr);
-    // Whether the last lookup or read failed because the directory could
-    // not be read (a damaged disk image): a read error, not a missing name.
-    bool faulted() const { return faulted_; }
     // Whether the cached listing is known to be true (asked before a change
     // through the layer); after the change it is updated, or else forgotten.
     bool current(const Place& at);
@@ -99,7 +96,6 @@ class ListingCache {
 
     DriveTestHooks* test_;
     int fixed_drive_ = -1;
-    bool faulted_ = false;
     std::unordered_map<std::string, std::shared_ptr<Listing>> cache_;
     size_t cached_entries_ = 0;
 };

@@ -28,9 +28,10 @@ class PathResolver {
     int resolve(const char* path, bool with_leaf, Resolved* out);
     // The directory of the names below the root of the disk in the drive.
     Place place(int drive, const std::vector<std::string>& names) const;
-    // The entry of the leaf, if there is one.
-    bool find_leaf(const Resolved& where, Entry* out) {
-        return cache_.lookup(where.place, where.leaf_upper, out);
+    // The entry of the leaf, if there is one; else *error (if given) says
+    // why (see ListingCache::lookup).
+    bool find_leaf(const Resolved& where, Entry* out, int* error = nullptr) {
+        return cache_.lookup(where.place, where.leaf_upper, out, error);
     }
 
   private:
