@@ -21,8 +21,8 @@ constexpr int ENTRY_BATCH = 1024;
 // Entries written at a time while the index is built, and bytes read at a
 // time: in the platform's scratch room, or in a small stack frame when the
 // room has no space.
-constexpr int WRITE_BATCH = 16 * 1024;
-constexpr size_t SCAN_BLOCK = 64 * 1024;
+constexpr int WRITE_BATCH = 64 * 1024;
+constexpr size_t SCAN_BLOCK = 128 * 1024;
 constexpr int SMALL_WRITE_BATCH = 512;
 constexpr size_t SMALL_SCAN_BLOCK = 4096;
 
@@ -193,10 +193,45 @@ inline void keep_room(FastScan* fast, LineScan* scan) {
     take_over(fast, scan);
 }
 
+// The line feeds of one chunk, one at a time with the check for lines
+// longer than a line read takes.
+inline void scan_chunk_checked(FastScan* fast, LineScan* scan, uint64_t bits, long after) {
+    for (; bits != 0; bits &= bits - 1) {
+        long end = after + std::countr_zero(bits);
+        if (end - fast->line_start > LONGEST_LINE) {
+            hand_back(*fast, scan);
+            end_lines_at(scan, end);
+            take_over(fast, scan);
+            keep_room(fast, scan);
+            continue;
+        }
+        fast->line_start = end;
+        ++fast->lines;
+        encode_entry(static_cast<int32_t>(end), fast->entries + ENTRY_SIZE * fast->gathered++);
+    }
+}
+
+// The line feeds of a chunk none of whose lines can be too long: a store
+// for each, the figures added once.
+inline void scan_chunk_short_lines(FastScan* fast, uint64_t bits, long after) {
+    if (bits == 0) return;
+    unsigned char* out = fast->entries + ENTRY_SIZE * fast->gathered;
+    int found = 0;
+    long end = 0;
+    do {
+        end = after + std::countr_zero(bits);
+        encode_entry(static_cast<int32_t>(end), out + ENTRY_SIZE * found++);
+        bits &= bits - 1;
+    } while (bits != 0);
+    fast->line_start = end;
+    fast->lines += found;
+    fast->gathered += found;
+}
+
 // The 64-byte chunks of a block that lies wholly below the largest entry
 // (so that every line start in it is reached); the count of bytes done.
-// The figures stay in registers and the batch has room for a chunk's lines,
-// so that the common short line costs a store and two additions.
+// The figures stay in registers and the batch has room for a chunk's
+// lines, so that the common short line costs a store and an addition.
 template <class Bits>
 [[gnu::always_inline]] inline size_t scan_chunks(LineScan* scan, const char* block, size_t got,
                                                  long offset, Bits bits_of) {
@@ -207,19 +242,11 @@ template <class Bits>
         keep_room(&fast, scan);
         uint64_t bits = bits_of(block + at);
         long after = offset + static_cast<long>(at) + 1;
-        for (; bits != 0; bits &= bits - 1) {
-            long end = after + std::countr_zero(bits);
-            if (end - fast.line_start > LONGEST_LINE) {
-                hand_back(fast, scan);
-                end_lines_at(scan, end);
-                take_over(&fast, scan);
-                keep_room(&fast, scan);
-                continue;
-            }
-            fast.line_start = end;
-            ++fast.lines;
-            encode_entry(static_cast<int32_t>(end), fast.entries + ENTRY_SIZE * fast.gathered++);
-        }
+        // A line ending in this chunk ends at most at after + 63.
+        if (after + 63 - fast.line_start <= LONGEST_LINE)
+            scan_chunk_short_lines(&fast, bits, after);
+        else
+            scan_chunk_checked(&fast, scan, bits, after);
     }
     hand_back(fast, scan);
     // add_entry's rule again: a full batch is written at once.
