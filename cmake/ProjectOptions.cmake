@@ -39,8 +39,13 @@ function(project_library name)
   target_link_libraries(${name} PUBLIC project_options PRIVATE project_warnings)
 endfunction()
 
-# An executable of the project.
+# An executable of the project. With STATIC_CXX_RUNTIME the C++ runtime is
+# linked in: the loader then maps the C library alone, which is a good part
+# of a short run's time (a scan of a small disk, the viewer of a small text).
 function(project_executable name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE project_options project_warnings)
+  if(STATIC_CXX_RUNTIME AND NOT ENABLE_SANITIZERS AND NOT ENABLE_FUZZ)
+    target_link_options(${name} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
 endfunction()

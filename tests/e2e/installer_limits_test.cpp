@@ -78,7 +78,7 @@ TEST_F(InstallerLimits, StartUpKeepsItsOrderUnderAddressSpaceLimits) {
     for (const Case& one : cases) {
         bool refused = false;
         bool ran = false;
-        for (long limit = 5500 * 1024L; limit <= 9000 * 1024L; limit += 100 * 1024L) {
+        for (long limit = 2500 * 1024L; limit <= 9000 * 1024L; limit += 100 * 1024L) {
             SCOPED_TRACE(std::string(one.title) + " --as=" + std::to_string(limit));
             CapturedRun result =
                 run(INSTALL_PATH, "--as=" + std::to_string(limit), one.env, "", one.cwd);

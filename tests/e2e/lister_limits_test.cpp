@@ -65,7 +65,7 @@ TEST_F(ListerLimits, RunsItsWholeCourseOnA128KiBStack) {
 }
 
 TEST_F(ListerLimits, AddressSpaceLimitsNeverAbort) {
-    sweep("--as=", 5500 * 1024L, 9000 * 1024L, 100 * 1024L);
+    sweep("--as=", 2500 * 1024L, 9000 * 1024L, 100 * 1024L);
 }
 
 TEST_F(ListerLimits, DataLimitsNeverAbort) {
