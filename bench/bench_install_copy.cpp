@@ -6,9 +6,11 @@
 // one of 200 MiB, 2,000 of 100 KiB and one of 400 MiB. The installer runs a
 // whole installation with its keys piped in. The runs are paired (install,
 // rsync, cp; install, rsync, cp; ...) and the ratios taken round by round,
-// each figure the median with its spread.
+// each figure the median with its spread. Another build of the installer
+// may be given; it then runs fourth in each round, into a target of its own,
+// and is compared with this one.
 //
-// bench_install_copy [rounds]
+// bench_install_copy [rounds [OTHER-INSTALLER]]
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,29 +77,36 @@ struct Targets {
     fs::path work;
 };
 
+const char* const TARGET_NAMES[4] = {"c", "rsync", "cp", "other"};
+
 // Before each run: its target as it was before any copy.
 void clear_target(int command, void* context) {
     const fs::path& work = static_cast<Targets*>(context)->work;
-    const char* const names[3] = {"c", "rsync", "cp"};
-    fs::remove_all(work / names[command]);
-    if (command == 0) {
-        fs::create_directories(work / "c");
-        write_text(work / "c" / "MOUSE.COM", "driver");
+    fs::remove_all(work / TARGET_NAMES[command]);
+    if (command == 0 || command == 3) {
+        fs::create_directories(work / TARGET_NAMES[command]);
+        write_text(work / TARGET_NAMES[command] / "MOUSE.COM", "driver");
     }
 }
 
-bool run_case(const fs::path& work, const Case& one, int rounds) {
+// A whole installation by `program` into work/target, keys piped in:
+// driver good, COM1, accept C:\DESIGN\, inch set-up.
+bench::Command installation(const char* title, const std::string& program, const fs::path& work,
+                            const char* target) {
+    fs::path drive_c = work / target;
+    return {title,
+            {program},
+            drive_c.string(),
+            {"DOS_DRIVE_C=" + drive_c.string(), "DOS_DRIVE_A=" + (work / "a").string()},
+            {},
+            "Y1Y0"};
+}
+
+bool run_case(const fs::path& work, const Case& one, int rounds, const char* other) {
     fs::remove_all(work);
     build_disk(work, one);
     fs::path target = work / "c";
-    // Driver good, COM1, accept C:\DESIGN\, inch set-up.
-    bench::Command install{
-        "install",
-        {INSTALL_PATH},
-        target.string(),
-        {"DOS_DRIVE_C=" + target.string(), "DOS_DRIVE_A=" + (work / "a").string()},
-        {},
-        "Y1Y0"};
+    bench::Command install = installation("install", INSTALL_PATH, work, "c");
     bench::Command rsync{"rsync -a --fsync",
                          {"rsync", "-a", "--fsync", (work / "payload").string() + "/",
                           (work / "rsync").string() + "/"},
@@ -108,7 +117,8 @@ bool run_case(const fs::path& work, const Case& one, int rounds) {
     bench::Command cp{
         "cp -a; sync", {"sh", "-c", "cp -a payload cp && sync"}, work.string(), {}, {}, ""};
     Targets targets{work};
-    const std::vector<bench::Command> commands{install, rsync, cp};
+    std::vector<bench::Command> commands{install, rsync, cp};
+    if (other != nullptr) commands.push_back(installation("other install", other, work, "other"));
     bench::Series series = bench::run_in_turn(commands, rounds, clear_target, &targets);
     char last[16];
     std::snprintf(last, sizeof last, "F%05d.DAT", one.files);
@@ -123,6 +133,10 @@ bool run_case(const fs::path& work, const Case& one, int rounds) {
         "install %ld KiB, rsync %ld KiB\n",
         bench::ratio_text(series, 0, 1).c_str(), bench::ratio_text(series, 0, 2).c_str(),
         bench::median_rss_kib(series.runs[0]), bench::median_rss_kib(series.runs[1]));
+    if (other != nullptr)
+        std::printf("  paired: install / other install %s, other install / rsync %s\n",
+                    bench::ratio_text(series, 0, 3).c_str(),
+                    bench::ratio_text(series, 3, 1).c_str());
     return true;
 }
 
@@ -130,9 +144,10 @@ bool run_case(const fs::path& work, const Case& one, int rounds) {
 
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 5;
+    const char* other = argc > 2 ? argv[2] : nullptr;
     fs::path work = fs::temp_directory_path() / ("bench_install_copy." + std::to_string(getpid()));
     bool ok = true;
-    for (const Case& one : CASES) ok = ok && run_case(work, one, rounds);
+    for (const Case& one : CASES) ok = ok && run_case(work, one, rounds, other);
     fs::remove_all(work);
     return ok ? 0 : 1;
 }
