@@ -27,12 +27,16 @@ namespace {
 const int SIZES[3] = {100, 1000, 10000};
 constexpr int HITS = 2000;  // opens a round of a name that is there
 
-// Opens a round of a name that is not there, and of any name on the image:
-// fewer in larger folders, as each reads the directory.
+// Opens a round through the layer of a name that is not there, and of any
+// name on the image: fewer in larger folders, as each reads the directory.
 int slow_opens(int files) { return files >= 10000 ? 20 : 200000 / files; }
 const char* const MISSING = "NOTHERE.DAT";
 
-std::string folder_name(int files) { return "D" + std::to_string(files); }
+std::string folder_name(int files) {
+    char name[16];
+    std::snprintf(name, sizeof name, "D%d", files);
+    return name;
+}
 
 std::string hit_name(int files) {
     char name[24];
@@ -95,9 +99,9 @@ bool measure_folders(const std::string& c, int files, int rounds) {
         layer_opens("A: hit", "A:\\" + sub + "\\" + hit, true, HITS),
         layer_opens("A: miss", "A:\\" + sub + "\\" + MISSING, false, misses),
         host_opens("host open hit", host_dir + "/" + hit, true, HITS),
-        host_opens("host open miss", host_dir + "/" + MISSING, false, misses),
+        host_opens("host open miss", host_dir + "/" + MISSING, false, HITS),
         tool_over("cat hit", {"cat"}, hit, true, HITS, host_dir),
-        tool_over("cat miss", {"cat"}, MISSING, false, misses, host_dir),
+        tool_over("cat miss", {"cat"}, MISSING, false, HITS, host_dir),
     };
     bench::Series series = bench::run_steps_in_turn(steps, rounds);
     if (!bench::all_steps_went_right(steps, series)) return false;
