@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace bench {
@@ -78,6 +79,75 @@ Series run_in_turn(const std::vector<Command>& commands, int rounds,
         }
     }
     return series;
+}
+
+namespace {
+
+ChildRun run_step(const Step& step) {
+    if (!step.work) {
+        ChildRun run = run_child(step.command);
+        run.seconds /= step.operations;
+        return run;
+    }
+    auto start = std::chrono::steady_clock::now();
+    bool right = step.work();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return {seconds / step.operations, 0, right ? 0 : 1};
+}
+
+}  // namespace
+
+Series run_steps_in_turn(const std::vector<Step>& steps, int rounds) {
+    Series series;
+    series.runs.resize(steps.size());
+    for (int round = -1; round < rounds; ++round) {
+        for (size_t s = 0; s < steps.size(); ++s) {
+            ChildRun run = run_step(steps[s]);
+            if (round >= 0) series.runs[s].push_back(run);
+        }
+    }
+    return series;
+}
+
+Step work_step(const std::string& label, double operations, std::function<bool()> work) {
+    Step step;
+    step.label = label;
+    step.work = std::move(work);
+    step.operations = operations;
+    return step;
+}
+
+Step child_step(const Command& command, double operations) {
+    Step step;
+    step.label = command.label;
+    step.command = command;
+    step.operations = operations;
+    return step;
+}
+
+bool all_steps_went_right(const std::vector<Step>& steps, const Series& series) {
+    for (size_t s = 0; s < steps.size(); ++s) {
+        int expected = steps[s].work ? 0 : steps[s].command.expected_status;
+        if (!all_ended_with(series.runs[s], expected, steps[s].label.c_str())) return false;
+    }
+    return true;
+}
+
+std::string step_times_text(const std::vector<Step>& steps, const Series& series) {
+    std::string text;
+    for (size_t s = 0; s < steps.size(); ++s) {
+        if (s > 0) text += ", ";
+        text += steps[s].label + " " + format_microseconds(spread_of(seconds_of(series.runs[s])));
+    }
+    return text;
+}
+
+std::string format_microseconds(const Spread& spread) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f us (%.2f-%.2f)", spread.median * 1e6, spread.low * 1e6,
+                  spread.high * 1e6);
+    return text;
 }
 
 Spread spread_of(std::vector<double> values) {
@@ -179,6 +249,20 @@ long read_directory_files(const char* directory, bool (*keep)(const char* name))
         ++files;
     }
     return files;
+}
+
+bool tool_on_path(const char* name) {
+    const char* list = std::getenv("PATH");
+    std::string path_list = list != nullptr ? list : "";
+    size_t at = 0;
+    while (at <= path_list.size()) {
+        size_t end = path_list.find(':', at);
+        if (end == std::string::npos) end = path_list.size();
+        std::string candidate = path_list.substr(at, end - at) + "/" + name;
+        if (end > at && access(candidate.c_str(), X_OK) == 0) return true;
+        at = end + 1;
+    }
+    return false;
 }
 
 std::string self_path() {

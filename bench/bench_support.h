@@ -5,6 +5,7 @@
 // reads).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,31 @@ Series run_in_turn(const std::vector<Command>& commands, int rounds,
                    void (*before_each)(int command, void* context) = nullptr,
                    void* context = nullptr);
 
+// One step of a series measured in this process, or a child: `work` does
+// one round's work here and says whether it went right; when it is empty,
+// `command` runs as a child instead. A round of the step does `operations`
+// operations (opens, reads), and the series keeps its seconds per operation.
+struct Step {
+    std::string label;
+    std::function<bool()> work;
+    Command command;
+    double operations = 1;
+};
+// The steps in turn (A B C A B C ...), `rounds` times, after one round that
+// warms the caches and is not kept. runs[s][r] is step s in round r, its
+// seconds per operation; its status 0 when the work went right (a child's:
+// its exit status), else 1.
+Series run_steps_in_turn(const std::vector<Step>& steps, int rounds);
+// Work in this process as a step of `operations` operations a round.
+Step work_step(const std::string& label, double operations, std::function<bool()> work);
+// A child's command as a step of `operations` operations.
+Step child_step(const Command& command, double operations = 1);
+// False (and a line on stderr) when a round of a step went wrong.
+bool all_steps_went_right(const std::vector<Step>& steps, const Series& series);
+// "label 1.23 us (1.20-1.30), label ...": each step's median time per
+// operation in microseconds, with its spread.
+std::string step_times_text(const std::vector<Step>& steps, const Series& series);
+
 // The median of the values and how far they spread (lowest, highest).
 struct Spread {
     double median;
@@ -68,6 +94,8 @@ std::string ratio_text(const Series& series, int a, int b, double scale = 1.0);
 
 // "1.234 s (1.200-1.300)": the median seconds and their spread.
 std::string format_seconds(const Spread& spread);
+// "1.23 us (1.20-1.30)": median seconds shown in microseconds.
+std::string format_microseconds(const Spread& spread);
 // "1.23 (1.20-1.30)": a ratio and its spread.
 std::string format_ratio(const Spread& spread);
 
@@ -77,6 +105,9 @@ std::string format_ratio(const Spread& spread);
 // regular files by name. Results: the number of files read, -1 on an error.
 long read_directory_files(const char* directory, bool (*keep)(const char* name) = nullptr);
 long read_one_file(const char* path);
+
+// Whether a program of that name is on PATH.
+bool tool_on_path(const char* name);
 
 // This program's own path (to run itself in another mode).
 std::string self_path();
