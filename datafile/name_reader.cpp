@@ -164,6 +164,17 @@ int field_blocks(Cursor* file, NameRecord* record) {
         int16_t end;
         if (!read_i16(file, &first) || !read_i16(file, &end)) continue;  // no fields
         for (int n = first; n < end; ++n) {
+            if (type == BLOCK_SIZED && n != FIELD_SHORT_NAME && n != FIELD_LONG_NAME &&
+                file->at + 2 <= file->length) {
+                // A field that is not kept, its length in the window: stepped
+                // over in place (a position past the window is no error).
+                const unsigned char* size = file->bytes + file->at;
+                int16_t length =
+                    static_cast<int16_t>(static_cast<uint16_t>(size[0] | (size[1] << 8)));
+                if (length < 0) return -1;
+                file->at += 2 + static_cast<size_t>(length);
+                continue;
+            }
             unsigned width = type == BLOCK_TWO_BYTE ? 2u : 8u;
             if (type == BLOCK_SIZED) {
                 int16_t length;
