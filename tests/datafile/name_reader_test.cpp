@@ -169,6 +169,12 @@ std::vector<ReaderCase> reader_cases() {
         blocks.header_only(BLOCK_SIZED, 10, 11).raw(std::string("\x00\x80", 2)).end();
         add("sized field length above 32767", Writer().field_blocks(blocks).bytes(), -1, "", "");
     }
+    {
+        FieldBlocks blocks;
+        blocks.header_only(BLOCK_SIZED, 10, 12).raw(std::string("\x30\x75xx", 4));
+        add("a skipped field running past the end of the file",
+            Writer().field_blocks(blocks).bytes(), -1, "", "");
+    }
     add("block numbers cut off", Writer().tag(TAG_FIELD_BLOCKS).raw("\x03\x9F").bytes(), -1, "",
         "");
     add("name data with fewer than 56 bytes",
