@@ -215,9 +215,12 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     bool names_only = (attributes & SEARCH_NAMES_ONLY) != 0;
     if (names_only && listings_.trusts_mark(where.place.drive) && listings_.current(where.place))
         search->listing = listings_.listing(where.place, &result);
+    ListingCache::Keep kept = (attributes & SEARCH_WALK) != 0
+                                  ? ListingCache::Keep::WITH_SUBDIRECTORIES
+                                  : ListingCache::Keep::ALWAYS;
     if (!search->listing)
         search->listing =
-            listings_.read(where.place, names_only ? nullptr : &search->directory, &result);
+            listings_.read(where.place, names_only ? nullptr : &search->directory, &result, kept);
     // A directory that exists but cannot be read fails the search as
     // access denied: it is not taken for an empty one.
     if (!search->listing)

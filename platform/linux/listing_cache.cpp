@@ -108,6 +108,12 @@ DirectoryEntry listed_of(const Entry& entry) {
     return listed;
 }
 
+bool names_directory(const Listing& listing) {
+    for (const DirectoryEntry& entry : listing.entries)
+        if (entry.directory) return true;
+    return false;
+}
+
 }  // namespace
 
 Entry entry_of(const DirectoryEntry& listed) {
@@ -130,8 +136,8 @@ bool find_entry(const Listing& listing, const char* upper, Entry* out) {
 }
 
 std::shared_ptr<const Listing> ListingCache::read(const Place& at,
-                                                  std::unique_ptr<OpenDirectory>* keep,
-                                                  int* error) {
+                                                  std::unique_ptr<OpenDirectory>* keep, int* error,
+                                                  Keep kept) {
     FileTime before = coarse_now();
     // The listing before the read is not needed any more (a search still
     // walking it keeps its own reference): it goes first, so that the two
@@ -155,6 +161,7 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
         listing->entries = std::move(found.entries);
         sort_entries(&listing->entries);
     }
+    if (kept == Keep::WITH_SUBDIRECTORIES && !names_directory(*listing)) return listing;
     if (cached_entries_ + listing->entries.size() > MAX_CACHED_ENTRIES ||
         cache_.size() >= MAX_CACHED_LISTINGS)
         drop();
