@@ -205,18 +205,22 @@ int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRea
                                       std::unique_ptr<OpenDirectory>* keep) {
     int fd = open_for_reading(directory);
     if (fd < 0) return unreadable(errno);
-    struct stat dir_stat;
-    if (::fstat(fd, &dir_stat) != 0) {
-        ::close(fd);
-        return ERR_ACCESS_DENIED;
-    }
-    out->stamp = stamp_of(dir_stat);
     out->entries.clear();
-    // A large directory: room for as many entries as its size can hold (at
-    // least 12 bytes each on the host's file systems), so that the list is
-    // not copied as it grows; the room it does not use is never touched.
-    if (dir_stat.st_size >= LARGE_DIRECTORY)
-        out->entries.reserve(static_cast<size_t>(dir_stat.st_size) / 12 + 16);
+    out->stamp_known = out->stamp_wanted;
+    if (out->stamp_wanted) {
+        struct stat dir_stat;
+        if (::fstat(fd, &dir_stat) != 0) {
+            ::close(fd);
+            return ERR_ACCESS_DENIED;
+        }
+        out->stamp = stamp_of(dir_stat);
+        // A large directory: room for as many entries as its size can hold
+        // (at least 12 bytes each on the host's file systems), so that the
+        // list is not copied as it grows; the room it does not use is never
+        // touched.
+        if (dir_stat.st_size >= LARGE_DIRECTORY)
+            out->entries.reserve(static_cast<size_t>(dir_stat.st_size) / 12 + 16);
+    }
     int failed = read_entries(fd, directory, out);
     if (failed != 0) {  // the read failed part way
         int error = unreadable(failed);

@@ -229,9 +229,11 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     search->disk = where.place.disk;
     search->host_directory = where.place.directory;
     if (!where.directories.empty()) {
-        std::vector<std::string> parent = where.directories;
-        parent.pop_back();
-        search->parent_directory = drives_.host_of(where.place.drive, parent);
+        if (!names_only) {  // only the status of ".." needs its host path
+            std::vector<std::string> parent = where.directories;
+            parent.pop_back();
+            search->parent_directory = drives_.host_of(where.place.drive, parent);
+        }
         search->dots = (attributes & ATTR_DIRECTORY) != 0 && (pattern == "*" || pattern == "*.*");
     }
     search->pattern = std::move(pattern);

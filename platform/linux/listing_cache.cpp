@@ -144,6 +144,9 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
     // are not held at once.
     forget(at);
     DirectoryRead found;
+    // A walk's listing is kept without its change mark (taken after the
+    // read, it could hide a change made during it): it is never settled.
+    found.stamp_wanted = kept == Keep::ALWAYS;
     int result = at.disk->read_directory(at.directory, &found, keep);
     if (result < 0) {
         if (error != nullptr) *error = result;
@@ -152,7 +155,7 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
     if (test_ != nullptr) ++test_->listing_reads;
     auto listing = std::make_shared<Listing>();
     listing->stamp = found.stamp;
-    listing->settled = later(before, found.stamp);
+    listing->settled = found.stamp_known && later(before, found.stamp);
     listing->read_at = before;
     if (found.disk_order) {
         order_entries(found.entries, listing.get());
