@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace dos {
@@ -47,6 +48,26 @@ int compare_upper(const char* a, const char* b) {
     }
 }
 
+// compare_upper of two listed names: their first eight bytes are looked at
+// together (the bytes after a name's end may be anything, and are never
+// taken into account).
+int compare_listed(const DirectoryEntry& a, const DirectoryEntry& b) {
+    static_assert(sizeof a.name >= 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t x, y;
+        std::memcpy(&x, a.name, 8);
+        std::memcpy(&y, b.name, 8);
+        uint64_t differ = x ^ y;
+        // The lowest zero byte of x is told exactly (higher ones need not be).
+        uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+        int first_differ = differ != 0 ? __builtin_ctzll(differ) / 8 : 8;
+        int end = zero != 0 ? __builtin_ctzll(zero) / 8 : 8;
+        if (end < first_differ) return 0;  // both names end there
+        return compare_upper(a.name + first_differ, b.name + first_differ);
+    }
+    return compare_upper(a.name, b.name);
+}
+
 bool entry_less(const DirectoryEntry& a, const char* upper) {
     return compare_upper(a.name, upper) < 0;
 }
@@ -62,13 +83,12 @@ Entries::iterator position(Entries& entries, const char* upper) {
 void sort_entries(Entries* entries) {
     std::sort(entries->begin(), entries->end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) {
-                  int by_name = compare_upper(a.name, b.name);
+                  int by_name = compare_listed(a, b);
                   return by_name != 0 ? by_name < 0 : std::strcmp(a.name, b.name) < 0;
               });
-    auto last = std::unique(entries->begin(), entries->end(),
-                            [](const DirectoryEntry& a, const DirectoryEntry& b) {
-                                return compare_upper(a.name, b.name) == 0;
-                            });
+    auto last = std::unique(
+        entries->begin(), entries->end(),
+        [](const DirectoryEntry& a, const DirectoryEntry& b) { return compare_listed(a, b) == 0; });
     entries->erase(last, entries->end());
     // A small list gives back the room it does not use (a large one's is
     // never touched, and copying it would hold it twice).
@@ -84,12 +104,12 @@ void order_entries(const Entries& items, Listing* listing) {
     std::vector<uint32_t> by_name(items.size());
     for (uint32_t k = 0; k < by_name.size(); ++k) by_name[k] = k;
     std::stable_sort(by_name.begin(), by_name.end(), [&items](uint32_t a, uint32_t b) {
-        return compare_upper(items[a].name, items[b].name) < 0;
+        return compare_listed(items[a], items[b]) < 0;
     });
     std::vector<int64_t> sorted_at(items.size(), -1);
     for (uint32_t k : by_name) {
-        bool duplicate = !listing->entries.empty() &&
-                         compare_upper(listing->entries.back().name, items[k].name) == 0;
+        bool duplicate =
+            !listing->entries.empty() && compare_listed(listing->entries.back(), items[k]) == 0;
         if (duplicate) continue;
         sorted_at[k] = static_cast<int64_t>(listing->entries.size());
         listing->entries.push_back(items[k]);
