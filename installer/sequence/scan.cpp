@@ -78,7 +78,8 @@ void visit_directory(InstallState* state, DirectoryQueue* queue, const char* dir
     // The full path of an entry is made only where it is needed: for a
     // subdirectory and for the key file.
     char full_path[DOS_PATH_SIZE + sizeof block.name + 1];
-    for (int found = dos_find_first(pattern, dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY, &block);
+    for (int found = dos_find_first(
+             pattern, dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY | dos::SEARCH_WALK, &block);
          found == 0; found = dos_find_next(&block)) {
         if (block.attribute & dos::ATTR_DIRECTORY) {
             if (block.name[0] == '.') continue;

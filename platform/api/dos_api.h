@@ -9,8 +9,8 @@
 #include <cstdint>
 
 // A drive layer on the host implements dos::HostPathsApi as well.
-#include "platform/api/host_paths_api.h"
 #include "common/sizes.h"
+#include "platform/api/host_paths_api.h"
 
 namespace dos {
 
@@ -47,6 +47,11 @@ enum Attribute : unsigned {
 // need not look at each entry on the host (the installer's walk of a whole
 // drive needs nothing more).
 constexpr unsigned SEARCH_NAMES_ONLY = 0x100;
+// Not a DOS attribute either: a search of a walk, which searches each
+// directory once. The listing read for it is kept afterwards only when it
+// names a subdirectory: the walk goes into those through it, and needs no
+// other listing again.
+constexpr unsigned SEARCH_WALK = 0x200;
 
 enum OpenMode : int { OPEN_READ = 0, OPEN_WRITE = 1, OPEN_READ_WRITE = 2 };
 enum SeekOrigin : int { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };

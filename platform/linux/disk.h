@@ -38,14 +38,18 @@ struct EntryStatus {
 struct DirectoryEntry {
     char name[NAME_SIZE];
     bool directory;
-    bool link = false;  // a symbolic link (directory: what it points at is one)
+    bool link = false;    // a symbolic link (directory: what it points at is one)
     bool hidden = false;  // found by searches that ask for hidden (system) entries only
     bool system = false;
 };
 
 struct DirectoryRead {
+    // Asked: whether the change mark is wanted (a listing that may not be
+    // kept needs none; a disk may give it anyway).
+    bool stamp_wanted = true;
     std::vector<DirectoryEntry> entries;  // in the disk's order
     FileTime stamp{};                     // the directory's change mark when read
+    bool stamp_known = true;              // false: stamp was not taken
     bool disk_order = false;              // searches keep the disk's order (else sorted)
 };
 

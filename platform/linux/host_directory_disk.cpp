@@ -3,16 +3,12 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "platform/core/dos_paths.h"
 #include "platform/linux/host_errors.h"
@@ -20,93 +16,6 @@
 #include "platform/linux/host_write_guard.h"
 
 namespace dos {
-
-class HostDiskContext {
-  public:
-    explicit HostDiskContext(const std::vector<std::vector<std::string>>& roots);
-
-    // Whether a directory entry is the root of a drive other than drive;
-    // inode from the directory entry, for a quick no.
-    bool foreign_root(int drive, int dir_fd, const std::string& path, const char* name,
-                      ino_t inode) const;
-    bool foreign_root(int drive, const std::string& path, const struct stat& st) const;
-    bool not_writable(const struct stat& st) const { return user_.not_writable(st); }
-    const HostUser& user() const { return user_; }
-    // The real paths of every drive's roots.
-    const std::vector<std::string>& real_roots() const { return real_roots_; }
-
-  private:
-    bool other_root(int drive, const struct stat& st) const;
-    bool other_root_path(int drive, const std::string& path) const;
-
-    struct RootId {
-        dev_t device;
-        ino_t inode;
-        int drive;
-    };
-    std::unordered_map<std::string, int> root_paths_;  // root -> its drive
-    std::vector<RootId> root_ids_;
-    std::unordered_set<ino_t> root_inodes_;
-    std::vector<std::string> real_roots_;
-    HostUser user_;
-};
-
-HostDiskContext::HostDiskContext(const std::vector<std::vector<std::string>>& roots) {
-    for (size_t d = 0; d < roots.size(); ++d) {
-        for (const std::string& root : roots[d]) {
-            root_paths_.emplace(root, static_cast<int>(d));
-            real_roots_.push_back(canonical(root));
-            struct stat st;
-            if (::stat(root.c_str(), &st) == 0) {
-                root_ids_.push_back({st.st_dev, st.st_ino, static_cast<int>(d)});
-                root_inodes_.insert(st.st_ino);
-            }
-        }
-    }
-}
-
-bool HostDiskContext::other_root(int drive, const struct stat& st) const {
-    for (const RootId& id : root_ids_)
-        if (id.device == st.st_dev && id.inode == st.st_ino && id.drive != drive) return true;
-    return false;
-}
-
-bool HostDiskContext::other_root_path(int drive, const std::string& path) const {
-    auto found = root_paths_.find(path);
-    return found != root_paths_.end() && found->second != drive;
-}
-
-bool HostDiskContext::foreign_root(int drive, int dir_fd, const std::string& path, const char* name,
-                                   ino_t inode) const {
-    if (other_root_path(drive, path)) return true;
-    if (root_inodes_.count(inode) == 0) return false;
-    struct stat st;
-    if (::fstatat(dir_fd, name, &st, 0) != 0) return false;
-    return other_root(drive, st);
-}
-
-bool HostDiskContext::foreign_root(int drive, const std::string& path,
-                                   const struct stat& st) const {
-    return other_root_path(drive, path) || other_root(drive, st);
-}
-
-std::shared_ptr<const HostDiskContext> make_host_disk_context(
-    const std::vector<std::vector<std::string>>& roots) {
-    return std::make_shared<const HostDiskContext>(roots);
-}
-
-std::string canonical(const std::string& path) {
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) return resolved;
-    return path;
-}
-
-std::string real_path(const std::string& path, const std::string& base) {
-    std::string joined = !path.empty() && path[0] == '/' ? path : base + "/" + path;
-    char resolved[PATH_MAX];
-    if (::realpath(joined.c_str(), resolved) != nullptr) return resolved;
-    return normalize(joined);
-}
 
 namespace {
 
@@ -178,6 +87,7 @@ class HostDirectoryDisk : public Disk {
     ~HostDirectoryDisk() override {
         for (KeptDirectory& kept : kept_)
             if (kept.fd >= 0) ::close(kept.fd);
+        if (parent_.fd >= 0) ::close(parent_.fd);
     }
     HostDirectoryDisk(const HostDirectoryDisk&) = delete;
     HostDirectoryDisk& operator=(const HostDirectoryDisk&) = delete;
@@ -197,6 +107,17 @@ class HostDirectoryDisk : public Disk {
     int kept_directory(const std::string& directory) const;
     // Lets go of the kept directories at path and below it.
     void forget_kept_below(const std::string& path);
+    // The directory opened for reading: relative to its parent's descriptor
+    // where the parent is below the root (the directories a walk reads one
+    // after another have one parent), else by its path.
+    int open_for_reading(const std::string& directory);
+    // A descriptor of the directory (kept, or opened as a place to start
+    // from and held until another one is needed), or -1.
+    int parent_descriptor(const std::string& parent);
+    // Every call but a directory read lets go of the parent opened for the
+    // reads: it serves only reads that follow one another, so that it is
+    // never a directory taken away from its path long before.
+    void let_go_of_parent();
 
     // The directories read last, held open: the files their listings name
     // are opened relative to them.
@@ -213,6 +134,9 @@ class HostDirectoryDisk : public Disk {
     WriteGuard guard_;
     KeptDirectory kept_[KEPT_DIRECTORIES];
     uint64_t kept_clock_ = 0;
+    // The parent last opened for the directories in it (no file is opened
+    // relative to it: no listing was read through it). See let_go_of_parent.
+    KeptDirectory parent_;
     alignas(8) char records_[32 * 1024];
 };
 
@@ -227,7 +151,7 @@ bool HostDirectoryDisk::visible(int fd, const std::string& directory, const dire
     if (entry.d_type == DT_REG) return true;
     if (entry.d_type == DT_DIR) {
         item->directory = true;
-        return !context_->foreign_root(drive_, fd, join(directory, name), name, entry.d_ino);
+        return !context_->foreign_root(drive_, fd, directory, name, entry.d_ino);
     }
     if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
     struct stat st;
@@ -236,7 +160,7 @@ bool HostDirectoryDisk::visible(int fd, const std::string& directory, const dire
     if (::fstatat(fd, name, &st, 0) != 0) return false;
     if (S_ISDIR(st.st_mode)) {
         item->directory = true;
-        return !context_->foreign_root(drive_, join(directory, name), st);
+        return !context_->foreign_root(drive_, directory, name, st);
     }
     return S_ISREG(st.st_mode);
 }
@@ -279,20 +203,24 @@ int HostDirectoryDisk::read_entries(int fd, const std::string& directory, Direct
 
 int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRead* out,
                                       std::unique_ptr<OpenDirectory>* keep) {
-    int fd = ::open(directory.c_str(), O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC);
+    int fd = open_for_reading(directory);
     if (fd < 0) return unreadable(errno);
-    struct stat dir_stat;
-    if (::fstat(fd, &dir_stat) != 0) {
-        ::close(fd);
-        return ERR_ACCESS_DENIED;
-    }
-    out->stamp = stamp_of(dir_stat);
     out->entries.clear();
-    // A large directory: room for as many entries as its size can hold (at
-    // least 12 bytes each on the host's file systems), so that the list is
-    // not copied as it grows; the room it does not use is never touched.
-    if (dir_stat.st_size >= LARGE_DIRECTORY)
-        out->entries.reserve(static_cast<size_t>(dir_stat.st_size) / 12 + 16);
+    out->stamp_known = out->stamp_wanted;
+    if (out->stamp_wanted) {
+        struct stat dir_stat;
+        if (::fstat(fd, &dir_stat) != 0) {
+            ::close(fd);
+            return ERR_ACCESS_DENIED;
+        }
+        out->stamp = stamp_of(dir_stat);
+        // A large directory: room for as many entries as its size can hold
+        // (at least 12 bytes each on the host's file systems), so that the
+        // list is not copied as it grows; the room it does not use is never
+        // touched.
+        if (dir_stat.st_size >= LARGE_DIRECTORY)
+            out->entries.reserve(static_cast<size_t>(dir_stat.st_size) / 12 + 16);
+    }
     int failed = read_entries(fd, directory, out);
     if (failed != 0) {  // the read failed part way
         int error = unreadable(failed);
@@ -306,6 +234,34 @@ int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRea
     }
     keep_directory(directory, fd);
     return 0;
+}
+
+int HostDirectoryDisk::open_for_reading(const std::string& directory) {
+    constexpr int READ_FLAGS = O_RDONLY | O_NONBLOCK | O_DIRECTORY | O_CLOEXEC;
+    size_t slash = directory.rfind('/');
+    bool below_root = directory.size() > root_.size() + 1 && slash != std::string::npos &&
+                      slash >= root_.size() && slash > 0 && slash + 1 < directory.size();
+    if (below_root) {
+        int parent = parent_descriptor(directory.substr(0, slash));
+        if (parent >= 0) return ::openat(parent, directory.c_str() + slash + 1, READ_FLAGS);
+    }
+    return ::open(directory.c_str(), READ_FLAGS);
+}
+
+int HostDirectoryDisk::parent_descriptor(const std::string& parent) {
+    for (KeptDirectory& kept : kept_) {
+        if (kept.fd >= 0 && kept.path == parent) {
+            kept.used = ++kept_clock_;
+            return kept.fd;
+        }
+    }
+    if (parent_.fd >= 0 && parent_.path == parent) return parent_.fd;
+    int fd = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;  // the directory's own open tells why
+    if (parent_.fd >= 0) ::close(parent_.fd);
+    parent_.path = parent;
+    parent_.fd = fd;
+    return fd;
 }
 
 void HostDirectoryDisk::keep_directory(const std::string& directory, int fd) {
@@ -338,7 +294,14 @@ void HostDirectoryDisk::forget_kept_below(const std::string& path) {
     }
 }
 
+void HostDirectoryDisk::let_go_of_parent() {
+    if (parent_.fd < 0) return;
+    ::close(parent_.fd);
+    parent_ = KeptDirectory{};
+}
+
 int HostDirectoryDisk::directory_stamp(const std::string& directory, FileTime* stamp) {
+    let_go_of_parent();
     struct stat st;
     if (::stat(directory.c_str(), &st) != 0) return gone_or_error_of(errno, ERR_PATH_NOT_FOUND);
     *stamp = stamp_of(st);
@@ -346,6 +309,7 @@ int HostDirectoryDisk::directory_stamp(const std::string& directory, FileTime* s
 }
 
 int HostDirectoryDisk::status(const std::string& path, EntryStatus* out) {
+    let_go_of_parent();
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return gone_or_error_of(errno, ERR_FILE_NOT_FOUND);
     fill_status(*context_, st, out);
@@ -365,6 +329,7 @@ int take_regular(int fd, std::unique_ptr<DiskFile>* out) {
 
 int HostDirectoryDisk::open_file(const std::string& path, int mode,
                                  std::unique_ptr<DiskFile>* out) {
+    let_go_of_parent();
     if (mode == OPEN_READ) {
         size_t slash = path.rfind('/');
         int dir_fd = slash != std::string::npos ? kept_directory(path.substr(0, slash)) : -1;
@@ -391,6 +356,7 @@ int HostDirectoryDisk::open_file(const std::string& path, int mode,
 }
 
 int HostDirectoryDisk::create_file(const std::string& path, std::unique_ptr<DiskFile>* out) {
+    let_go_of_parent();
     int dir_fd;
     std::string name;
     int result = open_parent(path, &dir_fd, &name);
@@ -401,6 +367,7 @@ int HostDirectoryDisk::create_file(const std::string& path, std::unique_ptr<Disk
 }
 
 int HostDirectoryDisk::free_space(FreeSpace* space) {
+    let_go_of_parent();
     struct statvfs fs;
     if (::statvfs(root_.c_str(), &fs) != 0) return ERR_INVALID_DRIVE;
     uint64_t unit = fs.f_frsize ? fs.f_frsize : fs.f_bsize;
@@ -414,6 +381,7 @@ int HostDirectoryDisk::free_space(FreeSpace* space) {
 }
 
 int HostDirectoryDisk::remove_file(const std::string& path) {
+    let_go_of_parent();
     int dir_fd;
     std::string name;
     int result = open_parent(path, &dir_fd, &name);
@@ -426,6 +394,7 @@ int HostDirectoryDisk::remove_file(const std::string& path) {
 }
 
 int HostDirectoryDisk::rename(const std::string& from, const std::string& to) {
+    let_go_of_parent();
     forget_kept_below(from);  // a directory renamed is no longer at its path
     int from_fd, to_fd;
     std::string from_name, to_name;
@@ -447,6 +416,7 @@ int HostDirectoryDisk::rename(const std::string& from, const std::string& to) {
 }
 
 int HostDirectoryDisk::make_dir(const std::string& path) {
+    let_go_of_parent();
     int dir_fd;
     std::string name;
     int result = open_parent(path, &dir_fd, &name);
@@ -457,6 +427,7 @@ int HostDirectoryDisk::make_dir(const std::string& path) {
 }
 
 int HostDirectoryDisk::remove_dir(const std::string& path) {
+    let_go_of_parent();
     forget_kept_below(path);
     if (::rmdir(path.c_str()) != 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
     return 0;
@@ -465,6 +436,7 @@ int HostDirectoryDisk::remove_dir(const std::string& path) {
 // A file system that cannot flush a directory (EINVAL) keeps its entries
 // without it.
 int HostDirectoryDisk::sync_directory(const std::string& directory) {
+    let_go_of_parent();
     int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return error_of(errno, ERR_PATH_NOT_FOUND);
     int error = ::fsync(fd) == 0 ? 0 : errno;

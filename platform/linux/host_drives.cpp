@@ -215,9 +215,12 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     bool names_only = (attributes & SEARCH_NAMES_ONLY) != 0;
     if (names_only && listings_.trusts_mark(where.place.drive) && listings_.current(where.place))
         search->listing = listings_.listing(where.place, &result);
+    ListingCache::Keep kept = (attributes & SEARCH_WALK) != 0
+                                  ? ListingCache::Keep::WITH_SUBDIRECTORIES
+                                  : ListingCache::Keep::ALWAYS;
     if (!search->listing)
         search->listing =
-            listings_.read(where.place, names_only ? nullptr : &search->directory, &result);
+            listings_.read(where.place, names_only ? nullptr : &search->directory, &result, kept);
     // A directory that exists but cannot be read fails the search as
     // access denied: it is not taken for an empty one.
     if (!search->listing)
@@ -226,9 +229,11 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     search->disk = where.place.disk;
     search->host_directory = where.place.directory;
     if (!where.directories.empty()) {
-        std::vector<std::string> parent = where.directories;
-        parent.pop_back();
-        search->parent_directory = drives_.host_of(where.place.drive, parent);
+        if (!names_only) {  // only the status of ".." needs its host path
+            std::vector<std::string> parent = where.directories;
+            parent.pop_back();
+            search->parent_directory = drives_.host_of(where.place.drive, parent);
+        }
         search->dots = (attributes & ATTR_DIRECTORY) != 0 && (pattern == "*" || pattern == "*.*");
     }
     search->pattern = std::move(pattern);

@@ -3,6 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace dos {
@@ -47,6 +48,26 @@ int compare_upper(const char* a, const char* b) {
     }
 }
 
+// compare_upper of two listed names: their first eight bytes are looked at
+// together (the bytes after a name's end may be anything, and are never
+// taken into account).
+int compare_listed(const DirectoryEntry& a, const DirectoryEntry& b) {
+    static_assert(sizeof a.name >= 8);
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t x, y;
+        std::memcpy(&x, a.name, 8);
+        std::memcpy(&y, b.name, 8);
+        uint64_t differ = x ^ y;
+        // The lowest zero byte of x is told exactly (higher ones need not be).
+        uint64_t zero = (x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull;
+        int first_differ = differ != 0 ? __builtin_ctzll(differ) / 8 : 8;
+        int end = zero != 0 ? __builtin_ctzll(zero) / 8 : 8;
+        if (end < first_differ) return 0;  // both names end there
+        return compare_upper(a.name + first_differ, b.name + first_differ);
+    }
+    return compare_upper(a.name, b.name);
+}
+
 bool entry_less(const DirectoryEntry& a, const char* upper) {
     return compare_upper(a.name, upper) < 0;
 }
@@ -62,13 +83,12 @@ Entries::iterator position(Entries& entries, const char* upper) {
 void sort_entries(Entries* entries) {
     std::sort(entries->begin(), entries->end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) {
-                  int by_name = compare_upper(a.name, b.name);
+                  int by_name = compare_listed(a, b);
                   return by_name != 0 ? by_name < 0 : std::strcmp(a.name, b.name) < 0;
               });
-    auto last = std::unique(entries->begin(), entries->end(),
-                            [](const DirectoryEntry& a, const DirectoryEntry& b) {
-                                return compare_upper(a.name, b.name) == 0;
-                            });
+    auto last = std::unique(
+        entries->begin(), entries->end(),
+        [](const DirectoryEntry& a, const DirectoryEntry& b) { return compare_listed(a, b) == 0; });
     entries->erase(last, entries->end());
     // A small list gives back the room it does not use (a large one's is
     // never touched, and copying it would hold it twice).
@@ -84,12 +104,12 @@ void order_entries(const Entries& items, Listing* listing) {
     std::vector<uint32_t> by_name(items.size());
     for (uint32_t k = 0; k < by_name.size(); ++k) by_name[k] = k;
     std::stable_sort(by_name.begin(), by_name.end(), [&items](uint32_t a, uint32_t b) {
-        return compare_upper(items[a].name, items[b].name) < 0;
+        return compare_listed(items[a], items[b]) < 0;
     });
     std::vector<int64_t> sorted_at(items.size(), -1);
     for (uint32_t k : by_name) {
-        bool duplicate = !listing->entries.empty() &&
-                         compare_upper(listing->entries.back().name, items[k].name) == 0;
+        bool duplicate =
+            !listing->entries.empty() && compare_listed(listing->entries.back(), items[k]) == 0;
         if (duplicate) continue;
         sorted_at[k] = static_cast<int64_t>(listing->entries.size());
         listing->entries.push_back(items[k]);
@@ -106,6 +126,12 @@ DirectoryEntry listed_of(const Entry& entry) {
     listed.hidden = entry.hidden;
     listed.system = entry.system;
     return listed;
+}
+
+bool names_directory(const Listing& listing) {
+    for (const DirectoryEntry& entry : listing.entries)
+        if (entry.directory) return true;
+    return false;
 }
 
 }  // namespace
@@ -130,14 +156,17 @@ bool find_entry(const Listing& listing, const char* upper, Entry* out) {
 }
 
 std::shared_ptr<const Listing> ListingCache::read(const Place& at,
-                                                  std::unique_ptr<OpenDirectory>* keep,
-                                                  int* error) {
+                                                  std::unique_ptr<OpenDirectory>* keep, int* error,
+                                                  Keep kept) {
     FileTime before = coarse_now();
     // The listing before the read is not needed any more (a search still
     // walking it keeps its own reference): it goes first, so that the two
     // are not held at once.
     forget(at);
     DirectoryRead found;
+    // A walk's listing is kept without its change mark (taken after the
+    // read, it could hide a change made during it): it is never settled.
+    found.stamp_wanted = kept == Keep::ALWAYS;
     int result = at.disk->read_directory(at.directory, &found, keep);
     if (result < 0) {
         if (error != nullptr) *error = result;
@@ -146,7 +175,7 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
     if (test_ != nullptr) ++test_->listing_reads;
     auto listing = std::make_shared<Listing>();
     listing->stamp = found.stamp;
-    listing->settled = later(before, found.stamp);
+    listing->settled = found.stamp_known && later(before, found.stamp);
     listing->read_at = before;
     if (found.disk_order) {
         order_entries(found.entries, listing.get());
@@ -155,6 +184,7 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
         listing->entries = std::move(found.entries);
         sort_entries(&listing->entries);
     }
+    if (kept == Keep::WITH_SUBDIRECTORIES && !names_directory(*listing)) return listing;
     if (cached_entries_ + listing->entries.size() > MAX_CACHED_ENTRIES ||
         cache_.size() >= MAX_CACHED_LISTINGS)
         drop();

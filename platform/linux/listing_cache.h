@@ -72,10 +72,14 @@ class ListingCache {
     // mark stays (see current).
     bool trusts_mark(int drive) const { return drive == fixed_drive_; }
 
+    // Which listings a read keeps: every one, or (for a walk's search) only
+    // one that names a subdirectory.
+    enum class Keep { ALWAYS, WITH_SUBDIRECTORIES };
     // Reads the directory from its disk (null when it cannot be read; then
-    // *error, if given, gets the disk's error).
+    // *error, if given, gets the disk's error). The listing before the read
+    // is forgotten either way.
     std::shared_ptr<const Listing> read(const Place& at, std::unique_ptr<OpenDirectory>* keep,
-                                        int* error = nullptr);
+                                        int* error = nullptr, Keep kept = Keep::ALWAYS);
     std::shared_ptr<const Listing> listing(const Place& at, int* error = nullptr);
     // The entry of the name; false when there is none, with *error (if
     // given) ERR_FILE_NOT_FOUND, or the disk's error when the directory

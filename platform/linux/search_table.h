@@ -18,7 +18,8 @@ struct Search {
     Disk* disk = nullptr;
     std::string host_directory;
     std::string parent_directory;
-    std::string pattern;  // upper case
+    std::string pattern;      // upper case
+    bool every_name = false;  // the pattern matches every name ("*", "*.*"); set by begin
     unsigned attributes = 0;
     bool dots = false;  // "." and ".." come first
     uint32_t generation = 0;

@@ -53,6 +53,33 @@ TEST_F(DrivesSearch, ListsInByteOrderOfTheDosNamesInUpperCase) {
               (Names{"ALPHA.DAT", "B.DAT", "MID.DAT", "ZETA.DAT", "_X.DAT", "\x81.DAT"}));
 }
 
+TEST_F(DrivesSearch, OrdersNamesThatDifferLateOrInCaseOnly) {
+    // Names alike in their first eight bytes and beyond, ends at each place,
+    // and names that differ in letter case only (of those the first in byte
+    // order of the host names stays).
+    for (const char* name :
+         {"abcdefgh.dab", "ABCDEFGH.DAT", "ABCDEFGH", "ABCDEFGH.A", "ABCDEFG.DAT", "ABCDEFGx.DAT",
+          "Abcdefgh.dac", "ABCDEFGH.DAx", "A.B", "a", "Mixed.DAT", "MIXED.DAT", "mixed.daT"})
+        write_file(c_ + "/" + name, "1");
+    const Names expected{"A",
+                         "A.B",
+                         "ABCDEFG.DAT",
+                         "ABCDEFGH",
+                         "ABCDEFGH.A",
+                         "ABCDEFGH.DAB",
+                         "ABCDEFGH.DAC",
+                         "ABCDEFGH.DAT",
+                         "ABCDEFGH.DAX",
+                         "ABCDEFGX.DAT",
+                         "MIXED.DAT"};
+    EXPECT_EQ(names(search("C:\\*.*", 0)), expected);
+    EXPECT_EQ(names(search("C:\\*.*", dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY | dos::SEARCH_WALK)),
+              expected);
+    int handle = dos_open("C:\\MIXED.DAT", dos::OPEN_READ);
+    ASSERT_GE(handle, 0);
+    dos_close(handle);
+}
+
 TEST_F(DrivesSearch, DirectoriesOnlyWithTheirBitAndDotsFirstBelowTheRoot) {
     write_file(c_ + "/QV/B.DAT", "");
     write_file(c_ + "/QV/A.DAT", "");
