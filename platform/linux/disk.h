@@ -89,6 +89,13 @@ class Disk {
     // gets the directory held open (or null when that is not possible).
     virtual int read_directory(const std::string& directory, DirectoryRead* out,
                                std::unique_ptr<OpenDirectory>* keep) = 0;
+    // The directory held open for the status of its entries, without
+    // reading it (for a search over a listing still known to be true): 0,
+    // or the error a read_directory would give.
+    virtual int open_directory(const std::string& directory, std::unique_ptr<OpenDirectory>* keep) {
+        DirectoryRead unused;
+        return read_directory(directory, &unused, keep);
+    }
     virtual int directory_stamp(const std::string& directory, FileTime* stamp) = 0;
     virtual int status(const std::string& path, EntryStatus* out) = 0;
     // An existing regular file, in an OpenMode.

@@ -73,6 +73,7 @@ class HostDirectoryDisk : public Disk {
     const std::string& root() const override { return root_; }
     int read_directory(const std::string& directory, DirectoryRead* out,
                        std::unique_ptr<OpenDirectory>* keep) override;
+    int open_directory(const std::string& directory, std::unique_ptr<OpenDirectory>* keep) override;
     int directory_stamp(const std::string& directory, FileTime* stamp) override;
     int status(const std::string& path, EntryStatus* out) override;
     int open_file(const std::string& path, int mode, std::unique_ptr<DiskFile>* out) override;
@@ -233,6 +234,14 @@ int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRea
         keep->reset(kept >= 0 ? new HostOpenDirectory(kept, context_) : nullptr);
     }
     keep_directory(directory, fd);
+    return 0;
+}
+
+int HostDirectoryDisk::open_directory(const std::string& directory,
+                                      std::unique_ptr<OpenDirectory>* keep) {
+    int fd = open_for_reading(directory);
+    if (fd < 0) return unreadable(errno);
+    keep->reset(new HostOpenDirectory(fd, context_));
     return 0;
 }
 

@@ -210,11 +210,17 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     if (attributes == ATTR_VOLUME) return ERR_FILE_NOT_FOUND;  // no entry is a volume label
     for (char& c : pattern) c = upper_char(c);
     result = ERR_PATH_NOT_FOUND;
-    // A names-only search looks at no entry on the host: a listing still
-    // known to be true serves it as it is, and no directory is held open.
+    // A listing still known to be true serves a search as it is: a
+    // names-only search looks at no entry on the host and holds no
+    // directory open; another has the directory opened for its entries'
+    // status, not read again.
     bool names_only = (attributes & SEARCH_NAMES_ONLY) != 0;
-    if (names_only && listings_.trusts_mark(where.place.drive) && listings_.current(where.place))
+    if (listings_.trusts_mark(where.place.drive) && listings_.current(where.place)) {
         search->listing = listings_.listing(where.place, &result);
+        if (search->listing && !names_only &&
+            where.place.disk->open_directory(where.place.directory, &search->directory) < 0)
+            search->listing = nullptr;  // read again: the read tells what is wrong
+    }
     ListingCache::Keep kept = (attributes & SEARCH_WALK) != 0
                                   ? ListingCache::Keep::WITH_SUBDIRECTORIES
                                   : ListingCache::Keep::ALWAYS;

@@ -136,8 +136,9 @@ TEST_F(DrivesChanges, TheCacheFollowsEveryChangeMadeThroughTheLayer) {
 
     EXPECT_EQ(dos_names("C:\\*.*"), (Names{"NEWDIR", "TWO.DAT"}));
     EXPECT_EQ(host_names(c_), (Names{"NEWDIR", "TWO.DAT"}));
-    // Only the search read the directory again.
-    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 1);
+    // The search is served by the listing the changes kept true: nothing
+    // was read again.
+    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 0);
 }
 
 TEST_F(DrivesChanges, ASearchGoesOnOverItsOwnListingWhileFilesAreCreated) {
@@ -171,6 +172,31 @@ TEST_F(DrivesChanges, ChangesOutsideTheLayerShowOnTheNextLookup) {
     EXPECT_EQ(dos_chdir("C:\\LATER"), 0);
     std::remove((c_ + "/old.dat").c_str());
     EXPECT_EQ(get("C:\\OLD.DAT"), "<missing>");
+}
+
+// A search that reports sizes, over a listing still known to be true: the
+// directory is not read again, but each entry's status is taken from the
+// host at the search, and a change that moves the directory's mark is seen.
+TEST_F(DrivesChanges, AFullSearchOverAKnownListingReportsTheEntriesAsTheyAreNow) {
+    write_file(c_ + "/GROW.DAT", "ab");
+    struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, c_.c_str(), past, 0), 0);
+    auto size_of = [](const char* spec) {
+        dos::FindBlock block;
+        long size = dos_find_first(spec, dos::ATTR_ALL, &block) == 0 ? block.size : -1;
+        return size;
+    };
+    EXPECT_EQ(size_of("C:\\GROW.DAT"), 2);
+    long reads = platform_.drive_hooks.listing_reads;
+    write_file_behind(c_ + "/GROW.DAT", "abcdefg");  // the directory's mark stays
+    EXPECT_EQ(size_of("C:\\GROW.DAT"), 7);
+    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 0);
+    // A file made behind the layer's back, with the mark moved on.
+    write_file_behind(c_ + "/NEW.DAT", "n");
+    struct timespec later[2] = {{1000000100, 0}, {1000000100, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, c_.c_str(), later, 0), 0);
+    EXPECT_EQ(dos_names("C:\\*.*"), (Names{"GROW.DAT", "NEW.DAT"}));
+    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 1);
 }
 
 TEST_F(DrivesChanges, AChangeInTheClockTickOfTheReadIsFoundOnceTheClockMovesOn) {
