@@ -128,8 +128,11 @@ int DriveEntries::rename(const char* from, const char* to) {
 
 int DriveEntries::move_entry(const Resolved& source, const Resolved& target, const Entry& moving,
                              const std::string& to_name) {
+    // Within one directory (the copy's temporary file taking its name) the
+    // listing is checked and updated once.
+    bool same_place = source.place.directory == target.place.directory;
     bool source_current = listings_.current(source.place);
-    bool target_current = listings_.current(target.place);
+    bool target_current = same_place ? source_current : listings_.current(target.place);
     Disk& disk = *source.place.disk;
     int result = disk.rename(join(source.place.directory, moving.host_name),
                              join(target.place.directory, to_name));
@@ -139,9 +142,13 @@ int DriveEntries::move_entry(const Resolved& source, const Resolved& target, con
         listings_.drop();  // every listing below it has a new path
         return 0;
     }
-    listings_.erase(source.place, source.leaf_upper, source_current);
     Entry placed = new_entry(target.leaf_upper, false);
     std::memcpy(placed.host_name, to_name.c_str(), to_name.size() + 1);
+    if (same_place) {
+        listings_.rename_within(source.place, source.leaf_upper, placed, source_current);
+        return 0;
+    }
+    listings_.erase(source.place, source.leaf_upper, source_current);
     listings_.insert(target.place, placed, target_current && source_current);
     return 0;
 }

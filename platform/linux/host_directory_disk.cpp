@@ -406,13 +406,22 @@ int HostDirectoryDisk::rename(const std::string& from, const std::string& to) {
     let_go_of_parent();
     forget_kept_below(from);  // a directory renamed is no longer at its path
     int from_fd, to_fd;
-    std::string from_name, to_name;
-    int result = open_parent(from, &from_fd, &from_name);
+    std::string from_directory, from_name, to_directory, to_name;
+    split_leaf(from, &from_directory, &from_name);
+    split_leaf(to, &to_directory, &to_name);
+    int result = guard_.open_directory(from_directory, &from_fd);
     if (result < 0) return result;
-    result = open_parent(to, &to_fd, &to_name);
-    if (result < 0) {
-        ::close(from_fd);
-        return result;
+    // A rename within one directory (the copy's temporary file taking its
+    // name) has its directory opened and checked once.
+    bool same_parent = from_directory == to_directory;
+    if (same_parent) {
+        to_fd = from_fd;
+    } else {
+        result = guard_.open_directory(to_directory, &to_fd);
+        if (result < 0) {
+            ::close(from_fd);
+            return result;
+        }
     }
     // Replacing a read-only file is creating over it.
     if (guard_.read_only_at(to_fd, to_name.c_str()))
@@ -420,7 +429,7 @@ int HostDirectoryDisk::rename(const std::string& from, const std::string& to) {
     else if (::renameat(from_fd, from_name.c_str(), to_fd, to_name.c_str()) != 0)
         result = gone_or_error_of(errno, ERR_ACCESS_DENIED);
     ::close(from_fd);
-    ::close(to_fd);
+    if (!same_parent) ::close(to_fd);
     return result;
 }
 

@@ -265,17 +265,29 @@ void ListingCache::restamp(const Place& at, Listing* listing) {
     if (at.disk->directory_stamp(at.directory, &stamp) == 0) listing->stamp = stamp;
 }
 
+void ListingCache::put_entry(Listing* listing, const Entry& entry) {
+    auto where = position(listing->entries, entry.dos_name);
+    if (where != listing->entries.end() && compare_upper(where->name, entry.dos_name) == 0) {
+        *where = listed_of(entry);
+    } else {
+        listing->entries.insert(where, listed_of(entry));
+        ++cached_entries_;
+    }
+}
+
+void ListingCache::take_entry(Listing* listing, const char* upper) {
+    auto where = position(listing->entries, upper);
+    if (where != listing->entries.end() && compare_upper(where->name, upper) == 0) {
+        listing->entries.erase(where);
+        --cached_entries_;
+    }
+}
+
 void ListingCache::insert(const Place& at, const Entry& entry, bool current) {
     if (!current) return forget(at);
     std::shared_ptr<Listing> target = writable(at);
     if (!target) return;
-    auto where = position(target->entries, entry.dos_name);
-    if (where != target->entries.end() && compare_upper(where->name, entry.dos_name) == 0) {
-        *where = listed_of(entry);
-    } else {
-        target->entries.insert(where, listed_of(entry));
-        ++cached_entries_;
-    }
+    put_entry(target.get(), entry);
     restamp(at, target.get());
 }
 
@@ -283,11 +295,17 @@ void ListingCache::erase(const Place& at, const char* upper, bool current) {
     if (!current) return forget(at);
     std::shared_ptr<Listing> target = writable(at);
     if (!target) return;
-    auto where = position(target->entries, upper);
-    if (where != target->entries.end() && compare_upper(where->name, upper) == 0) {
-        target->entries.erase(where);
-        --cached_entries_;
-    }
+    take_entry(target.get(), upper);
+    restamp(at, target.get());
+}
+
+void ListingCache::rename_within(const Place& at, const char* from_upper, const Entry& entry,
+                                 bool current) {
+    if (!current) return forget(at);
+    std::shared_ptr<Listing> target = writable(at);
+    if (!target) return;
+    take_entry(target.get(), from_upper);
+    put_entry(target.get(), entry);
     restamp(at, target.get());
 }
 

@@ -90,12 +90,16 @@ class ListingCache {
     bool current(const Place& at);
     void insert(const Place& at, const Entry& entry, bool current);
     void erase(const Place& at, const char* upper, bool current);
+    // An entry renamed within its directory: erase and insert in one.
+    void rename_within(const Place& at, const char* from_upper, const Entry& entry, bool current);
     void forget(const Place& at);
     void drop();
 
   private:
     std::shared_ptr<Listing> writable(const Place& at);
     void restamp(const Place& at, Listing* listing);
+    void put_entry(Listing* listing, const Entry& entry);
+    void take_entry(Listing* listing, const char* upper);
     bool stale(const Place& at, const Listing& listing);
 
     DriveTestHooks* test_;
