@@ -40,23 +40,30 @@ long read_by_walk(Volume& volume, const Entry& file, uint64_t needed, uint64_t f
 }
 
 // [from, to) of a file along its checked chain, from the cursor on: each
-// run of clusters that follow one another on the disk in one read.
+// run of clusters that follow one another on the disk in one read (a run
+// whose read fails is read again a cluster at a time, as a source may
+// refuse large reads only).
 long read_by_cursor(Volume& volume, ChainCursor& cursor, uint64_t from, uint64_t to,
                     uint8_t* buffer) {
     const Geometry& g = volume.geometry;
     const uint64_t size = g.cluster_bytes;
+    bool runs = true;
     uint64_t at = from;
     while (at < to) {
         int result = cursor_seek(volume, cursor, static_cast<uint32_t>(at / size));
         if (result != OK) return result;
         uint64_t start = uint64_t{cursor.index} * size;  // the file offset of its cluster
         uint32_t first = cursor.cluster;
-        uint64_t wanted = (to - start + size - 1) / size - 1;  // clusters after this one
+        uint64_t wanted = runs ? (to - start + size - 1) / size - 1 : 0;  // clusters after it
         uint32_t more = following_clusters(volume, cursor, static_cast<uint32_t>(wanted));
         uint64_t end = start + uint64_t{more + 1} * size;
         uint64_t high = end < to ? end : to;
         result = read_exact(volume, cluster_offset(g, first) + (at - start), buffer + (at - from),
                             static_cast<unsigned long>(high - at));
+        if (result != OK && more > 0) {
+            runs = false;
+            continue;
+        }
         if (result != OK) return result;
         if (more > 0) {
             result = cursor_seek(volume, cursor, cursor.index + more);
