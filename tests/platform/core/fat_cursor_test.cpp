@@ -2,7 +2,8 @@
 // stopped: reads in mixed pieces, across cluster ends and the jumps of a
 // fragmented chain, seeks back, several files and directories in turn
 // (more than the volume keeps walks of), chains that loop after being
-// long enough for the size, and a source that refuses large reads.
+// long enough for the size or end short, a directory that shares a cluster
+// with a file, and a source that refuses large reads.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -181,7 +182,7 @@ void add_subdirectory(Bytes& b, const fat::Geometry& g, uint32_t root_slot, uint
     }
 }
 
-TEST(FatCursor, ChainsThatLoopPastTheirSizeFailEveryReadAndListing) {
+TEST(FatCursor, ChainsThatLoopOrEndShortFailEveryReadAndListing) {
     Bytes b = blank_floppy();
     fat::Geometry g = geometry_of(b);
     std::string good = pattern_bytes(1500, 61);
@@ -193,19 +194,27 @@ TEST(FatCursor, ChainsThatLoopPastTheirSizeFailEveryReadAndListing) {
     add_subdirectory(b, g, 2, 50, 51);
     set_fat(b, g, 50, 51);
     set_fat(b, g, 51, 50);
+    // Shorter than its size: even a read of its first bytes fails.
+    add_root_file(b, g, 3, "SHORT   DAT", {70, 71, 72}, pattern_bytes(1500, 63));
+    set_fat(b, g, 71, 0xFFF);
     fat::MemoryImage memory{b.data(), b.size()};
     auto volume = std::make_unique<fat::Volume>();
     ASSERT_EQ(fat::open_volume(*volume, fat::memory_source(memory)), fat::OK);
     fat::Entry looped;
     fat::Entry healthy;
+    fat::Entry short_file;
     ASSERT_EQ(fat::find_entry(*volume, "LOOPED.DAT", looped), fat::OK);
     ASSERT_EQ(fat::find_entry(*volume, "GOOD.DAT", healthy), fat::OK);
+    ASSERT_EQ(fat::find_entry(*volume, "SHORT.DAT", short_file), fat::OK);
     char piece[2000];
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        for (uint32_t offset : {0u, 600u, 1499u, 1500u})
+        for (uint32_t offset : {0u, 600u, 1499u, 1500u}) {
             EXPECT_EQ(fat::read_file(*volume, looped, offset, piece, 100), fat::BAD_CHAIN)
                 << offset;
+            EXPECT_EQ(fat::read_file(*volume, short_file, offset, piece, 100), fat::BAD_CHAIN)
+                << offset;
+        }
         ASSERT_EQ(fat::read_file(*volume, healthy, 0, piece, sizeof piece), 1500);
         EXPECT_TRUE(std::string(piece, 1500) == good);
         // The directory lists its two clusters, then meets the loop.
@@ -221,6 +230,28 @@ TEST(FatCursor, ChainsThatLoopPastTheirSizeFailEveryReadAndListing) {
         EXPECT_EQ(found.slot, 20u);
         EXPECT_EQ(fat::find_entry(*volume, "SUB\\NONE.DAT", found), fat::BAD_CHAIN);
     }
+}
+
+// A subdirectory whose second cluster is a file's too: opening walks the
+// directory before it knows the shared clusters, and it still fails after.
+TEST(FatCursor, ADirectoryCrossLinkedWithAFileFailsAtTheSharedCluster) {
+    Bytes b = blank_floppy();
+    fat::Geometry g = geometry_of(b);
+    add_root_file(b, g, 0, "FILE    DAT", {51}, pattern_bytes(100, 64));
+    add_subdirectory(b, g, 1, 50, 51);
+    set_fat(b, g, 50, 51);
+    fat::MemoryImage memory{b.data(), b.size()};
+    auto volume = std::make_unique<fat::Volume>();
+    ASSERT_EQ(fat::open_volume(*volume, fat::memory_source(memory)), fat::OK);
+    fat::Entry sub;
+    ASSERT_EQ(fat::find_entry(*volume, "SUB", sub), fat::OK);
+    int result = 1;
+    EXPECT_EQ(list(*volume, sub.first_cluster, &result).size(), g.cluster_bytes / 32);
+    EXPECT_EQ(result, fat::BAD_CHAIN);
+    fat::Entry file;
+    ASSERT_EQ(fat::find_entry(*volume, "FILE.DAT", file), fat::OK);
+    char piece[100];
+    EXPECT_EQ(fat::read_file(*volume, file, 0, piece, sizeof piece), fat::BAD_CHAIN);
 }
 
 TEST(FatCursor, DirectoryReadOnFromEachSlotAsFromTheStart) {
