@@ -1,8 +1,9 @@
 // Reading a file of a 1.44 MB floppy image through the FAT reader, for
 // files of 32, 320 and 2,847 clusters (16 KiB, 160 KiB and the whole
-// floppy), in 512-byte pieces and in 32 KiB pieces. Every read walks (and
-// checks) the file's whole chain, so the small pieces show what that walk
-// costs per call. The reader reads the image in memory (the walk alone) and
+// floppy), in 512-byte pieces and in 32 KiB pieces, each from where the
+// last one stopped, so that a read costing more with the file's length (a
+// walk of its chain from the start on each read) shows in the small pieces.
+// The reader reads the image in memory (the reader alone) and
 // the image file through the drive layer's mount (its reads are preads);
 // the limit is pread of the same bytes from the image file in the same
 // pieces, and the tool a user knows `mtype -i IMAGE ::BIG.DAT` (mtools;

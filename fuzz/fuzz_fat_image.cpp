@@ -59,10 +59,12 @@ void walk(fat::Volume& volume, uint32_t directory, char* path, size_t length, in
         path[length] = '\\';
         std::memcpy(path + length + 1, entry.name, name_length + 1);
         // The lookup of the entry's own path finds it, or an earlier entry
-        // of the same name.
+        // of the same name (a stored name with a '\' or '/' in it is no
+        // such path: it splits there).
         fat::Entry found;
         int result = fat::find_entry(volume, path, found);
-        if (depth == 0 && result == fat::OK && found.slot > entry.slot) std::abort();
+        bool plain = std::strpbrk(entry.name, "\\/") == nullptr;
+        if (depth == 0 && plain && result == fat::OK && found.slot > entry.slot) std::abort();
         if ((entry.attributes & fat::ATTR_DIRECTORY) != 0) {
             if (entry.first_cluster >= 2)
                 walk(volume, entry.first_cluster, path, length + 1 + name_length, depth + 1);

@@ -85,7 +85,9 @@ int open_volume(Volume& volume, const Source& source) {
     volume.source = source;
     volume.geometry = Geometry{};
     volume.fat_sector_number = -1;
+    volume.fat_loaded = false;
     volume.shared_known = false;
+    forget_walks(volume);
     if (source.read == nullptr) return IO_ERROR;
     if (source.size != SIZE_UNKNOWN && source.size < 512) return NOT_FAT;
     uint8_t sector[512];
@@ -95,6 +97,7 @@ int open_volume(Volume& volume, const Source& source) {
     result = parse_boot_sector(sector, sizeof sector, source.size, g);
     if (result != OK) return result;
     volume.geometry = g;
+    load_fat(volume);
     find_shared_clusters(volume);
     return OK;
 }

@@ -15,8 +15,13 @@ int read_exact(Volume& volume, uint64_t offset, void* buffer, unsigned long coun
 
 namespace {
 
-// One byte of the first FAT, through the one-sector cache.
+// One byte of the first FAT: from the whole FAT, or through the one-sector
+// cache.
 int fat_byte(Volume& volume, uint64_t position, uint8_t& out) {
+    if (volume.fat_loaded) {
+        out = volume.fat[position];
+        return OK;
+    }
     const Geometry& g = volume.geometry;
     int64_t sector = static_cast<int64_t>(position / g.bytes_per_sector);
     if (sector != volume.fat_sector_number) {
@@ -39,6 +44,17 @@ bool cross_linked(const Volume& volume, uint32_t cluster) {
 }
 
 }  // namespace
+
+void load_fat(Volume& volume) {
+    const Geometry& g = volume.geometry;
+    volume.fat_loaded = false;
+    uint64_t entries = uint64_t{g.cluster_count} + 2;
+    uint64_t bytes = g.fat_bits == 12 ? (entries * 3 + 1) / 2 : entries * 2;
+    if (bytes > MAX_FAT_BYTES) return;
+    if (read_exact(volume, g.fat_offset, volume.fat, static_cast<unsigned long>(bytes)) != OK)
+        return;
+    volume.fat_loaded = true;
+}
 
 long fat_value(Volume& volume, uint32_t cluster) {
     const Geometry& g = volume.geometry;

@@ -29,6 +29,24 @@ int chain_start(ChainWalk& walk, Volume& volume, uint32_t first);
 // BAD_CHAIN / IO_ERROR.
 int chain_next(ChainWalk& walk);
 
+// Reads the first FAT whole into volume.fat when it fits and the read
+// succeeds (else the FAT is read a sector at a time as it is needed).
+void load_fat(Volume& volume);
+
+// The cursor of the chain from first: one of the volume's, its chain walked
+// and checked when it was made (one whose check met a read error is checked
+// again); made in place of the oldest when none is kept.
+ChainCursor& chain_cursor(Volume& volume, uint32_t first);
+// Moves a cursor to the index-th cluster of its chain (index below its
+// length), from where it stands or, for one further back, from the first:
+// OK, or IO_ERROR / BAD_CHAIN when the FAT no longer reads as checked.
+int cursor_seek(Volume& volume, ChainCursor& cursor, uint32_t index);
+// The clusters after the cursor's that follow it on the disk (cluster + 1,
+// + 2, ...) as the chain goes on, at most `most`; the cursor stays.
+uint32_t following_clusters(Volume& volume, const ChainCursor& cursor, uint32_t most);
+// Drops every cursor and the directory block.
+void forget_walks(Volume& volume);
+
 // Bit n of a cluster bitmap.
 inline bool bit_set(const uint8_t* bits, uint32_t n) {
     return (bits[n / 8] & (1u << (n % 8))) != 0;

@@ -51,39 +51,64 @@ int decode(const uint8_t* raw, uint32_t slot, Entry& out) {
     return SHOWN;
 }
 
+// The 32 bytes at offset of a directory region whose bytes run on unbroken
+// to extent_end: from the directory block, else read with what follows
+// into it (or alone, when that larger read fails).
+int entry_bytes(Volume& volume, uint64_t offset, uint64_t extent_end, uint8_t* raw) {
+    uint64_t block_end = volume.block_offset + volume.block_length;
+    if (offset >= volume.block_offset && offset + 32 <= block_end) {
+        std::memcpy(raw, volume.directory_block + (offset - volume.block_offset), 32);
+        return OK;
+    }
+    volume.block_length = 0;
+    uint64_t length = extent_end - offset;
+    if (length > DIRECTORY_BLOCK) length = DIRECTORY_BLOCK;
+    auto count = static_cast<unsigned long>(length);
+    if (length > 32 && read_exact(volume, offset, volume.directory_block, count) == OK) {
+        volume.block_offset = offset;
+        volume.block_length = static_cast<uint32_t>(length);
+        std::memcpy(raw, volume.directory_block, 32);
+        return OK;
+    }
+    return read_exact(volume, offset, raw, 32);
+}
+
 // The raw entry at slot of a directory; 1 read, 0 past the directory's last
-// slot, or negative. walk carries the subdirectory's chain between calls.
-int raw_entry(Volume& volume, uint32_t directory, uint32_t slot, ChainWalk& walk, uint8_t* raw) {
+// slot, or negative. The subdirectory's chain is followed by its cursor.
+int raw_entry(Volume& volume, uint32_t directory, uint32_t slot, uint8_t* raw) {
     const Geometry& g = volume.geometry;
     if (directory == ROOT) {
         if (slot >= g.root_entries) return 0;
-        int result = read_exact(volume, g.root_offset + uint64_t{slot} * 32, raw, 32);
+        uint64_t end = g.root_offset + uint64_t{g.root_entries} * 32;
+        int result = entry_bytes(volume, g.root_offset + uint64_t{slot} * 32, end, raw);
         return result == OK ? 1 : result;
     }
     uint32_t per_cluster = g.cluster_bytes / 32;
     uint32_t index = slot / per_cluster;
-    if (walk.volume == nullptr || walk.index > index) {
-        int result = chain_start(walk, volume, directory);
-        if (result != OK) return result;
+    ChainCursor& cursor = chain_cursor(volume, directory);
+    // Past the clusters the check met: the end of the directory, or its damage.
+    if (index >= cursor.length) return cursor.ending;
+    int result = cursor_seek(volume, cursor, index);
+    if (result != OK) return result;
+    uint64_t offset = cluster_offset(g, cursor.cluster) + uint64_t{slot % per_cluster} * 32;
+    uint64_t block_end = volume.block_offset + volume.block_length;
+    uint64_t extent_end = offset + 32;  // only needed when the block misses
+    if (offset < volume.block_offset || offset + 32 > block_end) {
+        uint32_t more = following_clusters(volume, cursor, DIRECTORY_BLOCK / g.cluster_bytes);
+        extent_end = cluster_offset(g, cursor.cluster) + uint64_t{more + 1} * g.cluster_bytes;
     }
-    while (walk.index < index) {
-        int step = chain_next(walk);
-        if (step <= 0) return step;
-    }
-    uint64_t offset = cluster_offset(g, walk.cluster) + uint64_t{slot % per_cluster} * 32;
-    int result = read_exact(volume, offset, raw, 32);
+    result = entry_bytes(volume, offset, extent_end, raw);
     return result == OK ? 1 : result;
 }
 
 }  // namespace
 
 int read_dir(Volume& volume, uint32_t directory, uint32_t& slot, Entry& out) {
-    ChainWalk walk;
     uint8_t raw[32];
     // A slot past what a FAT16 directory can hold ends the walk even if the
     // chain were endless (the walk itself is bounded by the cluster count).
     while (slot < MAX_CLUSTERS * 16) {
-        int got = raw_entry(volume, directory, slot, walk, raw);
+        int got = raw_entry(volume, directory, slot, raw);
         if (got <= 0) return got;
         int kind = decode(raw, slot, out);
         if (kind == END_MARK) return 0;
@@ -96,9 +121,8 @@ int read_dir(Volume& volume, uint32_t directory, uint32_t& slot, Entry& out) {
 int volume_label(Volume& volume, char* out) {
     out[0] = '\0';
     uint8_t raw[32];
-    ChainWalk walk;
     for (uint32_t slot = 0;; ++slot) {
-        int got = raw_entry(volume, ROOT, slot, walk, raw);
+        int got = raw_entry(volume, ROOT, slot, raw);
         if (got <= 0) return got;
         if (raw[0] == 0x00) return 0;
         if (raw[0] == 0xE5 || (raw[11] & 0x3F) == ATTR_LONG_NAME) continue;

@@ -16,10 +16,15 @@
 // clusters with another chain or are shorter than the file; impossible
 // geometry) gives a negative result for the call that meets it and leaves
 // the rest of the disk readable; nothing is read outside the image and
-// every walk is bounded by the size of the file system. Between calls the
-// volume keeps only what opening found (the layout, the shared clusters)
-// and a cache of one FAT sector: after a disk swap (geometry.serial tells
-// disks apart) open the volume again.
+// every walk is bounded by the size of the file system. Opening reads the
+// first FAT whole (one read; a FAT that cannot be read so is read a sector
+// at a time as it is needed) and walks every directory once to find the
+// shared clusters. Between calls the volume keeps what opening found and
+// what reading has met: the FAT, where the last few chains read stand (a
+// chain is checked once, then a read or a listing that goes on from where
+// the last one stopped takes up the walk there) and the last block of
+// directory entries read. The image must not change under an open volume:
+// after a disk swap (geometry.serial tells disks apart) open it again.
 #pragma once
 
 #include <cstddef>
@@ -53,6 +58,11 @@ constexpr int MAX_SECTOR = 4096;
 // FAT16 ends below 65525 clusters; with the two reserved entries this
 // many bits cover every cluster number.
 constexpr uint32_t MAX_CLUSTERS = 65536;
+// The largest FAT that is read whole: two bytes for each cluster number.
+constexpr uint32_t MAX_FAT_BYTES = MAX_CLUSTERS * 2;
+// The chains whose walks the volume keeps, and its block of directory bytes.
+constexpr int CHAIN_CURSORS = 8;
+constexpr uint32_t DIRECTORY_BLOCK = 16384;
 
 // Reads count bytes at offset into buffer; the number of bytes read, fewer
 // at the end of the image, or -1 on failure.
@@ -87,17 +97,35 @@ struct Geometry {
     uint32_t serial = 0;         // the volume serial number, for telling disks apart
 };
 
+// One chain as the reader has checked it, and where a walk along it stands
+// (kept in the volume between calls).
+struct ChainCursor {
+    uint32_t first = 0;   // the chain's first cluster; 0 for a free cursor
+    uint32_t length = 0;  // the clusters met before the chain's end or damage
+    int ending = OK;      // OK: the chain ends after them; else the damage met
+    uint32_t index = 0;   // the cluster the walk stands on, its place from 0
+    uint32_t cluster = 0;
+    uint32_t used = 0;  // when last used, so that the oldest is replaced
+};
+
 // An open image: its source, its geometry and the reader's fixed buffers.
-// About 29 KiB; keep it on the heap or in a long-lived object.
+// About 190 KiB; keep it on the heap or in a long-lived object.
 struct Volume {
     Source source;
     Geometry geometry;
-    uint8_t fat_sector[MAX_SECTOR];     // one cached sector of the first FAT
-    int64_t fat_sector_number = -1;     // which, or -1
-    uint8_t visited[MAX_CLUSTERS / 8];  // the clusters one chain walk has met
-    uint8_t used[MAX_CLUSTERS / 8];     // the clusters some chain holds
-    uint8_t shared[MAX_CLUSTERS / 8];   // the clusters two chains hold (cross-linked)
-    bool shared_known = false;          // shared is filled in
+    uint8_t fat[MAX_FAT_BYTES];  // the first FAT, when fat_loaded
+    bool fat_loaded = false;
+    uint8_t fat_sector[MAX_SECTOR];  // else one cached sector of it
+    int64_t fat_sector_number = -1;  // which, or -1
+    ChainCursor cursors[CHAIN_CURSORS];
+    uint32_t cursor_clock = 0;
+    uint8_t directory_block[DIRECTORY_BLOCK];  // directory entries as read
+    uint64_t block_offset = 0;                 // the image offset of its first byte
+    uint32_t block_length = 0;                 // 0: none
+    uint8_t visited[MAX_CLUSTERS / 8];         // the clusters one chain walk has met
+    uint8_t used[MAX_CLUSTERS / 8];            // the clusters some chain holds
+    uint8_t shared[MAX_CLUSTERS / 8];          // the clusters two chains hold (cross-linked)
+    bool shared_known = false;                 // shared is filled in
 };
 
 // One entry of a directory as DOS shows it.
@@ -137,9 +165,11 @@ int find_entry(Volume& volume, const char* path, Entry& out);
 
 // Up to count bytes of a file from offset, never past its size: the number
 // read (0 at or past the end), or BAD_CHAIN, IO_ERROR or NOT_A_FILE. The
-// file's whole chain is walked and checked on every read (a chain longer
-// than the size is no damage if it ends), so a damaged file fails on every
-// read; the cost is one FAT lookup per cluster of the file.
+// file's whole chain is checked (a chain longer than the size is no damage
+// if it ends), so a damaged file fails on every read. The check is made
+// once while the chain's cursor is kept; a read after the last one goes on
+// from the cluster where that stopped (one further back starts again from
+// the first), and clusters that follow one another are read at once.
 long read_file(Volume& volume, const Entry& file, uint32_t offset, void* buffer,
                unsigned long count);
 

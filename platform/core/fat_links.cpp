@@ -46,7 +46,10 @@ void find_shared_clusters(Volume& volume) {
     std::memset(volume.used, 0, bytes);
     std::memset(volume.shared, 0, bytes);
     volume.shared_known = false;
+    forget_walks(volume);
     mark_directory(volume, ROOT, 0);
+    // The chains were checked without the shared clusters: check them again.
+    forget_walks(volume);
     volume.shared_known = true;
 }
 
