@@ -368,7 +368,15 @@ int main(int argc, char** argv) {
     Setup setup;
     int next = 1;
     if (next < argc && all_digits(argv[next])) setup.rounds = std::atoi(argv[next++]);
-    if (next < argc) setup.other = argv[next];
+    if (next < argc) {
+        // The viewers start in their run directories: the path must not be relative.
+        setup.other = std::filesystem::absolute(argv[next]).string();
+        if (access(setup.other.c_str(), X_OK) != 0) {
+            std::fprintf(stderr, "bench_viewer_terminal: cannot run: %s: not executable\n",
+                         setup.other.c_str());
+            return 2;
+        }
+    }
     setup.less = path_of("less");
     if (setup.less.empty()) std::printf("less is not on PATH: its figures are left out\n");
     char pattern[] = "/tmp/bench_viewer_terminal_XXXXXX";
