@@ -73,16 +73,19 @@ bool link_run_directory(const std::string& files, const std::string& dir) {
 }
 
 // The keys a viewer is sent: a step down, a page down, a sideways step
-// (none: not asked), back to the top, a repaint.
+// (none: not asked), back to the top left (each sent on its own; the
+// viewer's Home goes back to the first column, two PgUp to the first
+// row), a repaint.
 struct Keys {
     const char* down;
     const char* page_down;
     const char* sideways;
-    const char* top;
+    std::vector<std::string> top;
     const char* repaint;
 };
-const Keys DRAVELIN_KEYS = {"\x1b[B", "\x1b[6~", "\x1b[C", "\x1b[H", "\x0c"};
-const Keys LESS_KEYS = {"j", " ", nullptr, "g", "\x0c"};
+const Keys DRAVELIN_KEYS = {
+    "\x1b[B", "\x1b[6~", "\x1b[C", {"\x1b[H", "\x1b[5~", "\x1b[5~"}, "\x0c"};
+const Keys LESS_KEYS = {"j", " ", nullptr, {"g"}, "\x0c"};
 
 enum Figure { DOWN, PAGE_DOWN, REDRAW, REPAINT, AFTER_STOP, IDLE_CORE, IDLE_WAKEUPS, FIGURES };
 const char* const FIGURE_NAMES[FIGURES] = {
@@ -93,6 +96,7 @@ struct Viewer {
     std::string label;
     Keys keys;
     bool dravelin;
+    std::string first_line;  // the report's, shown at the top
     ptytest::PtySession session;
     std::vector<double> samples[FIGURES];
 };
@@ -144,7 +148,13 @@ bool take_bytes(Viewer* viewer, int figure, double* value) {
     if (figure == PAGE_DOWN) *value = bytes_for(session, keys.page_down);
     if (figure == REDRAW) {
         if (keys.sideways) *value = bytes_for(session, keys.sideways);
-        bytes_for(session, keys.top);  // the next round starts where this one did
+        // The next round starts where this one did: at the report's first line.
+        for (const std::string& key : keys.top) bytes_for(session, key);
+        if (!session->screen().shows(viewer->first_line)) {
+            std::printf("%s did not go back to the report's first line\n%s", viewer->label.c_str(),
+                        session->screen().dump().c_str());
+            return false;
+        }
     }
     if (figure == REPAINT) *value = bytes_for(session, keys.repaint);
     if (figure == AFTER_STOP) *value = bytes_after_stop(session);
@@ -324,6 +334,15 @@ void print_size(const Viewers& viewers, int files, const std::string& report) {
     print_figure(viewers, IDLE_WAKEUPS, "wake-ups a second", 1, "  (target: at most 1)");
 }
 
+// The first line of the report without its line end and trailing blanks.
+std::string first_line_of(const std::string& path) {
+    std::ifstream report(path, std::ios::binary);
+    std::string line;
+    std::getline(report, line);
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    return line;
+}
+
 struct Setup {
     int rounds = 5;
     std::string program = DRAVELIN_PATH;
@@ -344,6 +363,12 @@ bool measure_size(const Setup& setup, const std::string& base, int files) {
         ok =
             start_dravelin(&viewers, "other dravelin", setup.other, catalog, base + "/other", true);
     if (ok && !setup.less.empty()) ok = start_less(&viewers, setup.less, base + "/on");
+    std::string first_line = first_line_of(base + "/on/DRAVELIN.TXT");
+    for (auto& viewer : viewers) viewer->first_line = first_line;
+    if (ok && first_line.empty()) {
+        std::printf("the report has no first line to go back to\n");
+        ok = false;
+    }
     for (int round = -1; ok && round < setup.rounds; ++round) ok = take_round(&viewers, round >= 0);
     if (ok) print_size(viewers, files, base + "/on/DRAVELIN.TXT");
     for (auto& viewer : viewers) {
