@@ -79,7 +79,9 @@ struct Targets {
 
 const char* const TARGET_NAMES[4] = {"c", "rsync", "cp", "other"};
 
-// Before each run: its target as it was before any copy.
+// Before each run: its target as it was before any copy, and the disk
+// idle, so that no run pays for the removal or the writes of the one
+// before it.
 void clear_target(int command, void* context) {
     const fs::path& work = static_cast<Targets*>(context)->work;
     fs::remove_all(work / TARGET_NAMES[command]);
@@ -87,6 +89,7 @@ void clear_target(int command, void* context) {
         fs::create_directories(work / TARGET_NAMES[command]);
         write_text(work / TARGET_NAMES[command] / "MOUSE.COM", "driver");
     }
+    ::sync();
 }
 
 // A whole installation by `program` into work/target, keys piped in:
