@@ -12,7 +12,7 @@ namespace scratch {
 
 // Room for the largest set of buffers the programs take at once (the
 // viewer's index build) and some to spare.
-constexpr size_t ROOM_BYTES = 512 * 1024;
+constexpr size_t ROOM_BYTES = 256 * 1024;
 constexpr int MOST_AREAS = 16;
 constexpr int MOST_FILES = 4;
 

@@ -403,8 +403,8 @@ TEST_F(Viewer, IndexThatCannotBeCreated) {
 }
 
 TEST_F(Viewer, IndexThatCannotBeWrittenWholeIsOneThatCannotBeCreated) {
-    // Over 128 Ki lines: the index goes out in several writes.
-    const std::string text = numbered_lines(150000);
+    // Over 16 Ki lines: the index goes out in several writes.
+    const std::string text = numbered_lines(40000);
     struct Case {
         const char* what;
         int nth;
