@@ -22,7 +22,7 @@ constexpr int ENTRY_BATCH = 1024;
 // time: in the platform's scratch room, or in a small stack frame when the
 // room has no space.
 constexpr int WRITE_BATCH = 16 * 1024;
-constexpr size_t SCAN_BLOCK = 128 * 1024;
+constexpr size_t SCAN_BLOCK = 64 * 1024;
 constexpr int SMALL_WRITE_BATCH = 512;
 constexpr size_t SMALL_SCAN_BLOCK = 4096;
 
