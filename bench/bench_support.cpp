@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/host_files.h"
+
 namespace bench {
 
 namespace {
@@ -251,19 +253,7 @@ long read_directory_files(const char* directory, bool (*keep)(const char* name))
     return files;
 }
 
-bool tool_on_path(const char* name) {
-    const char* list = std::getenv("PATH");
-    std::string path_list = list != nullptr ? list : "";
-    size_t at = 0;
-    while (at <= path_list.size()) {
-        size_t end = path_list.find(':', at);
-        if (end == std::string::npos) end = path_list.size();
-        std::string candidate = path_list.substr(at, end - at) + "/" + name;
-        if (end > at && access(candidate.c_str(), X_OK) == 0) return true;
-        at = end + 1;
-    }
-    return false;
-}
+bool tool_on_path(const char* name) { return !find_tool(name).empty(); }
 
 std::string self_path() {
     char buffer[4096];

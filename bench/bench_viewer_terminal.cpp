@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "tests/support/host_files.h"
 #include "tests/support/pty_session.h"
 
 namespace {
@@ -251,21 +252,6 @@ bool start_less(Viewers* viewers, const std::string& less, const std::string& di
     return false;
 }
 
-// Where a program is on PATH; empty when it is not.
-std::string path_of(const char* name) {
-    const char* list = std::getenv("PATH");
-    std::string path_list = list != nullptr ? list : "";
-    size_t at = 0;
-    while (at <= path_list.size()) {
-        size_t end = path_list.find(':', at);
-        if (end == std::string::npos) end = path_list.size();
-        std::string candidate = path_list.substr(at, end - at) + "/" + name;
-        if (end > at && access(candidate.c_str(), X_OK) == 0) return candidate;
-        at = end + 1;
-    }
-    return "";
-}
-
 // "86 (exact)" or "1105 (1100-1110)", with `decimals` decimals.
 std::string spread_text(const std::vector<double>& values, int decimals) {
     if (values.empty()) return "-";
@@ -402,7 +388,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    setup.less = path_of("less");
+    setup.less = find_tool("less");
     if (setup.less.empty()) std::printf("less is not on PATH: its figures are left out\n");
     char pattern[] = "/tmp/bench_viewer_terminal_XXXXXX";
     if (mkdtemp(pattern) == nullptr) return 1;

@@ -9,23 +9,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "tests/support/host_files.h"
+
 extern char** environ;
 
 namespace {
 
 // The tool's path: on PATH, or in the system directories mkfs.fat lives in.
 std::string tool_path(const std::string& name) {
-    std::string path_list = getenv("PATH") != nullptr ? getenv("PATH") : "";
-    path_list += ":/usr/sbin:/sbin:/usr/bin:/bin";
-    size_t at = 0;
-    while (at <= path_list.size()) {
-        size_t end = path_list.find(':', at);
-        if (end == std::string::npos) end = path_list.size();
-        std::string candidate = path_list.substr(at, end - at) + "/" + name;
-        if (end > at && access(candidate.c_str(), X_OK) == 0) return candidate;
-        at = end + 1;
-    }
-    return "";
+    return find_tool(name, "/usr/sbin:/sbin:/usr/bin:/bin");
 }
 
 // Runs a tool with its output thrown away; true on status 0.

@@ -28,7 +28,8 @@ std::vector<std::string> entries_of(const std::string& directory) {
 }
 
 void forget_listings() {
-    if (g_platform != nullptr && g_platform->host_paths != nullptr) g_platform->host_paths->drop_caches();
+    if (g_platform != nullptr && g_platform->host_paths != nullptr)
+        g_platform->host_paths->drop_caches();
 }
 
 }  // namespace
@@ -126,4 +127,19 @@ std::string make_temp_dir(const std::string& prefix) {
     if (::mkdtemp(buffer.data()) == nullptr) return "";
     char resolved[4096];
     return ::realpath(buffer.data(), resolved) ? resolved : buffer.data();
+}
+
+std::string find_tool(const std::string& name, const std::string& more_dirs) {
+    const char* list = ::getenv("PATH");
+    std::string path_list = list != nullptr ? list : "";
+    if (!more_dirs.empty()) path_list += ":" + more_dirs;
+    size_t at = 0;
+    while (at <= path_list.size()) {
+        size_t end = path_list.find(':', at);
+        if (end == std::string::npos) end = path_list.size();
+        std::string candidate = path_list.substr(at, end - at) + "/" + name;
+        if (end > at && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+        at = end + 1;
+    }
+    return "";
 }

@@ -33,3 +33,7 @@ bool set_host_mtime(const std::string& host_path, int64_t seconds, long nanoseco
 // A new directory under $TMPDIR (else /tmp) named prefix_XXXXXX, its real
 // path; "" when it cannot be made.
 std::string make_temp_dir(const std::string& prefix);
+// Where the program `name` is: the first of PATH's directories, then those
+// of more_dirs (a colon-separated list), that holds it executable; "" when
+// none does.
+std::string find_tool(const std::string& name, const std::string& more_dirs = "");
