@@ -30,6 +30,7 @@
 #include "bench/bench_support.h"
 #include "tests/support/host_files.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/tagged_writer.h"
 
 namespace {
 
@@ -37,24 +38,19 @@ const int SIZES[3] = {300, 3000, 30000};
 constexpr int WAIT_SECONDS = 3;
 const char VIEWER_UP[] = "Use Arrows to move";
 
-std::string name_file(const std::string& short_name, const std::string& long_name) {
-    std::string bytes("\x55\xff", 2);
-    std::string short_field = short_name;
-    short_field.resize(15, '\0');
-    std::string long_field = long_name;
-    long_field.resize(41, '\0');
-    return bytes + short_field + long_field;
-}
-
 bool make_catalog_files(const std::string& dir, int files) {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    std::ofstream(dir + "/PMATRIAL.DAT", std::ios::binary) << name_file("MATERIAL", "Materials");
+    std::ofstream(dir + "/PMATRIAL.DAT", std::ios::binary)
+        << tagged::Writer().name_data_bare("MATERIAL", "Materials").bytes();
     for (int i = 0; i < files; ++i) {
         char name[24];
         std::snprintf(name, sizeof name, "PD%06d.DAT", i);
         std::ofstream file(dir + "/" + name, std::ios::binary);
-        file << name_file(std::string(name, 8), "Door style " + std::to_string(i) + " in oak");
+        file << tagged::Writer()
+                    .name_data_bare(std::string(name, 8),
+                                    "Door style " + std::to_string(i) + " in oak")
+                    .bytes();
         if (!file) return false;
     }
     return true;

@@ -14,14 +14,7 @@
 #include "tests/support/gtest/platform_test.h"
 #include "tests/support/host_files.h"
 #include "tests/support/test_platform.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_SANITIZER 1
-#endif
-#endif
+#include "tests/support/under_sanitizer.h"
 
 namespace limits_test {
 

@@ -16,26 +16,10 @@
 #include "tests/support/gtest/platform_test.h"
 #include "tests/support/host_files.h"
 #include "tests/support/pty_session.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_SANITIZER 1
-#endif
-#endif
+#include "tests/support/tagged_writer.h"
+#include "tests/support/under_sanitizer.h"
 
 namespace {
-
-// A catalog file that starts with the name-data tag and its 56 bytes.
-std::string name_file(const std::string& short_name, const std::string& long_name) {
-    std::string bytes("\x55\xff", 2);
-    std::string short_field = short_name;
-    short_field.resize(15, '\0');
-    std::string long_field = long_name;
-    long_field.resize(41, '\0');
-    return bytes + short_field + long_field;
-}
 
 // Where the last `on` sequence lies, and whether an `off` one follows it.
 bool left_after(const std::string& output, const std::string& on, const std::string& off) {
@@ -52,12 +36,16 @@ class ViewerSignals : public ::testing::Test {
         setrlimit(RLIMIT_CORE, &no_core);
         dir_ = make_temp_dir("pty_viewer_signals");
         ASSERT_FALSE(dir_.empty());
-        put_host_file(dir_ + "/PMATRIAL.DAT", name_file("MATERIAL", "Materials"));
+        put_host_file(dir_ + "/PMATRIAL.DAT",
+                      tagged::Writer().name_data_bare("MATERIAL", "Materials").bytes());
         for (int i = 1; i <= 30; ++i) {
             char number[8];
             std::snprintf(number, sizeof number, "%02d", i);
-            put_host_file(dir_ + "/PD" + number + ".DAT",
-                          name_file(std::string("PD") + number, std::string("Door ") + number));
+            put_host_file(
+                dir_ + "/PD" + number + ".DAT",
+                tagged::Writer()
+                    .name_data_bare(std::string("PD") + number, std::string("Door ") + number)
+                    .bytes());
         }
     }
     void TearDown() override { remove_host_tree(dir_); }

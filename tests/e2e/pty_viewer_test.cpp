@@ -16,34 +16,29 @@
 #include "tests/support/gtest/platform_test.h"
 #include "tests/support/host_files.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/tagged_writer.h"
 
 namespace {
 
 constexpr int DOOR_FILES = 45;
-
-// A catalog file that starts with the name-data tag and its 56 bytes.
-std::string name_file(const std::string& short_name, const std::string& long_name) {
-    std::string bytes("\x55\xff", 2);
-    std::string short_field = short_name;
-    short_field.resize(15, '\0');
-    std::string long_field = long_name;
-    long_field.resize(41, '\0');
-    return bytes + short_field + long_field;
-}
 
 class ViewerOnPty : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = make_temp_dir("pty_viewer");
         ASSERT_FALSE(dir_.empty());
-        put_host_file(dir_ + "/PMATRIAL.DAT",
-                      name_file("MATERIAL", "Materials of the detail edition"));
+        put_host_file(
+            dir_ + "/PMATRIAL.DAT",
+            tagged::Writer().name_data_bare("MATERIAL", "Materials of the detail edition").bytes());
         for (int i = 1; i <= DOOR_FILES; ++i) {
             char number[8];
             std::snprintf(number, sizeof number, "%02d", i);
-            put_host_file(dir_ + "/PD" + number + ".DAT",
-                          name_file(std::string("PD") + number,
-                                    std::string("Door style number ") + number + " in oak"));
+            put_host_file(
+                dir_ + "/PD" + number + ".DAT",
+                tagged::Writer()
+                    .name_data_bare(std::string("PD") + number,
+                                    std::string("Door style number ") + number + " in oak")
+                    .bytes());
         }
     }
     void TearDown() override { remove_host_tree(dir_); }
@@ -387,7 +382,8 @@ TEST_F(ViewerOnPty, OutputIntoAPipeOrAFileIsATranscriptWithoutWaitingForKeys) {
 }
 
 TEST_F(ViewerOnPty, CodePageCharactersFollowTheLocale) {
-    put_host_file(dir_ + "/PD00.DAT", name_file("PD00", "T\x81r aus Gl\x84s \xcd\xcd"));
+    put_host_file(dir_ + "/PD00.DAT",
+                  tagged::Writer().name_data_bare("PD00", "T\x81r aus Gl\x84s \xcd\xcd").bytes());
     struct Case {
         const char* locale;
         const char* shown;
@@ -513,7 +509,8 @@ TEST_F(ViewerOnPty, WindowWithoutASizeCountsAs80x25) {
 // An installed 8-bit locale gets the characters of its own set, and the
 // ASCII stand-ins for what the set lacks.
 TEST_F(ViewerOnPty, EightBitLocaleGetsTheCharactersOfItsOwnSet) {
-    write_file(dir_ + "/PD00.DAT", name_file("PD00", "T\x81r aus Gl\x84s \xcd\xcd"));
+    write_file(dir_ + "/PD00.DAT",
+               tagged::Writer().name_data_bare("PD00", "T\x81r aus Gl\x84s \xcd\xcd").bytes());
     std::string locales = dir_ + "/locales";
     std::string command = "mkdir -p '" + locales + "' && localedef -i de_DE -f ISO-8859-1 '" +
                           locales + "/de_DE.ISO-8859-1' >/dev/null 2>&1";

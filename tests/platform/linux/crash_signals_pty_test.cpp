@@ -12,14 +12,7 @@
 #include "platform/linux/terminal_console.h"
 #include "platform/linux/terminal_mouse.h"
 #include "tests/support/pty_session.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_SANITIZER 1
-#endif
-#endif
+#include "tests/support/under_sanitizer.h"
 
 namespace {
 
