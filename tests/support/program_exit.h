@@ -15,3 +15,8 @@ constexpr int RETURNED = -1000;
 
 // The status the code ended the program with, or RETURNED.
 int exit_status_of(const std::function<void()>& code);
+
+// Runs code in a forked child (for code that must meet the real host: its
+// signals, its limits) and gives the child's exit status, or 200 + the
+// signal that ended it.
+int exit_status_in_child(const std::function<int()>& code);

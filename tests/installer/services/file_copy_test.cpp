@@ -21,6 +21,7 @@
 
 #include "platform/clib/dos_calls.h"
 #include "tests/installer/services/drive_fixture.h"
+#include "tests/support/program_exit.h"
 
 namespace {
 
@@ -273,18 +274,6 @@ TEST_F(FileCopyTest, ATargetPathTooLongForDosIsRefusedWhole) {
     EXPECT_TRUE(std::filesystem::is_empty(host_dir));
 }
 
-// Runs code in a forked child and returns its exit status (or 200 + the
-// signal that ended it).
-int in_child(const std::function<int()>& code) {
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) _exit(code());
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status)) return 200 + WTERMSIG(status);
-    return WEXITSTATUS(status);
-}
-
 // The status the copy ended with, or 99 when it returned, or 98 when the
 // target or the temporary file is not as a failed copy must leave them.
 int copy_expecting_failure(const std::string& old_target, const std::string& temp,
@@ -300,7 +289,7 @@ TEST_F(FileCopyTest, AWriteRefusedByTheFileSizeLimit) {
     const std::string old_bytes = pattern_bytes(5000, 21);
     put_host_file(target("BIG.DAT"), old_bytes);
     source("BIG.DAT", pattern_bytes(300000, 22));
-    int status = in_child([&] {
+    int status = exit_status_in_child([&] {
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{100000, 100000};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 96;
@@ -314,7 +303,7 @@ TEST_F(FileCopyTest, AWriteRefusedByAFullFileSystem) {
     put_host_file(target("BIG.DAT"), old_bytes);
     source("BIG.DAT", pattern_bytes(400000, 32));
     const std::string mount_point = hard() + "/DESIGN";
-    int status = in_child([&] {
+    int status = exit_status_in_child([&] {
         // A private mount of a small file system over the target directory,
         // gone with the child.
         if (unshare(CLONE_NEWNS) != 0) return 95;
@@ -348,7 +337,7 @@ TEST_F(FileCopyTest, ACopyKilledHalfWayLeavesTheOldFileWholeAndTheNextCopyReuses
     const std::string new_bytes = pattern_bytes(5 * COPY_CHUNK, 42);
     put_host_file(target("LT.EXE"), old_bytes);
     source("LT.EXE", new_bytes);
-    int status = in_child([&] {
+    int status = exit_status_in_child([&] {
         KillingDos layer(&drives(), 3);
         use_layer(&layer);
         copy_file("A:LT.EXE", "\\DESIGN");
@@ -446,7 +435,8 @@ TEST_F(FileCopyTest, ReadsThatEndEarlyFailButShortReadsOfTheWholeFileDoNot) {
         layer.clear();
         layer.fail(FaultyDos::READ, c.nth, c.result, c.repeat);
         EXPECT_EQ(exit_status_of([] { copy_file("A:LT.EXE", "\\DESIGN"); }), c.status) << c.what;
-        EXPECT_EQ(read_file(target("LT.EXE")), c.status == RETURNED ? new_bytes : old_bytes) << c.what;
+        EXPECT_EQ(read_file(target("LT.EXE")), c.status == RETURNED ? new_bytes : old_bytes)
+            << c.what;
         EXPECT_FALSE(host_exists(target("TEMP.$$$"))) << c.what;
     }
 }

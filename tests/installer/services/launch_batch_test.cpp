@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/installer/services/drive_fixture.h"
+#include "tests/support/program_exit.h"
 #include "tests/support/sanitizer_build.h"
 
 namespace {
@@ -198,21 +199,9 @@ TEST_F(BatchReplaceTest, ANewTargetDirectoryIsFlushedIntoTheRoot) {
     EXPECT_EQ(read_file(batch()), OLD_BATCH);
 }
 
-// Runs code in a forked child: its exit status, or 200 + the signal that
-// ended it.
-int in_child(const std::function<int()>& code) {
-    fflush(nullptr);
-    pid_t child = fork();
-    if (child == 0) _exit(code());
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (WIFSIGNALED(status)) return 200 + WTERMSIG(status);
-    return WEXITSTATUS(status);
-}
-
 TEST_F(BatchReplaceTest, AFileSizeLimitKeepsTheOldFile) {
     if (SANITIZER_BUILD) GTEST_SKIP() << SKIPPED_UNDER_SANITIZERS;
-    int status = in_child([&] {
+    int status = exit_status_in_child([&] {
         // As the programs set themselves up: the limit is a write error.
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit{20, 20};
@@ -227,7 +216,7 @@ TEST_F(BatchReplaceTest, AFileSizeLimitKeepsTheOldFile) {
 
 TEST_F(BatchReplaceTest, AFullDiskKeepsTheOldFile) {
     const std::string root = hard();
-    int status = in_child([&] {
+    int status = exit_status_in_child([&] {
         // A private small file system over the root of C:, gone with the
         // child, filled up to its last page.
         if (unshare(CLONE_NEWNS) != 0) return 95;
