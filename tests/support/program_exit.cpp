@@ -1,5 +1,6 @@
 #include "tests/support/program_exit.h"
 
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,4 +25,15 @@ int exit_status_in_child(const std::function<int()>& code) {
     waitpid(child, &status, 0);
     if (WIFSIGNALED(status)) return 200 + WTERMSIG(status);
     return WEXITSTATUS(status);
+}
+
+int exit_status_as_unprivileged(const std::function<int()>& code) {
+    return exit_status_in_child([&code] {
+        constexpr uid_t NOBODY = 65534;
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(NOBODY, NOBODY, NOBODY) != 0 ||
+             setresuid(NOBODY, NOBODY, NOBODY) != 0))
+            return 100;
+        return code();
+    });
 }

@@ -20,3 +20,8 @@ int exit_status_of(const std::function<void()>& code);
 // signals, its limits) and gives the child's exit status, or 200 + the
 // signal that ended it.
 int exit_status_in_child(const std::function<int()>& code);
+
+// The same as the unprivileged user nobody when the test runs as the
+// superuser (whom permissions do not bind), else as the user as is; 100
+// when the child could not become nobody.
+int exit_status_as_unprivileged(const std::function<int()>& code);

@@ -11,6 +11,7 @@
 
 #include "tests/installer/sequence/sequence_fixture.h"
 #include "tests/support/path_refusing_dos.h"
+#include "tests/support/program_exit.h"
 
 namespace sequence_test {
 namespace {
@@ -274,19 +275,12 @@ TEST_F(ScanTest, UnreadableDirectoryIsSkippedByAnUnprivilegedUser) {
         fs::permissions(at, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
     fs::permissions(c() + "/LOCKED", fs::perms::none);
     keys("NN");
-    pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-                               setresuid(65534, 65534, 65534) != 0))
-            _exit(100);
+    int status = exit_status_as_unprivileged([&] {
         bool held = scan() == RETURNED && asked() == std::vector<std::string>{"\\OPEN"};
-        _exit(held ? 0 : 1);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+        return held ? 0 : 1;
+    });
     fs::permissions(c() + "/LOCKED", fs::perms::owner_all);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "100: no unprivileged user";
+    EXPECT_EQ(status, 0) << "100: no unprivileged user";
 }
 
 }  // namespace

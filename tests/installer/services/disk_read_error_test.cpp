@@ -14,6 +14,7 @@
 #include "installer/services/disk_list.h"
 #include "installer/services/file_copy.h"
 #include "tests/installer/services/drive_fixture.h"
+#include "tests/support/program_exit.h"
 
 namespace {
 
@@ -92,19 +93,12 @@ TEST_F(DiskReadErrorTest, AnUnreadableDirectoryOfTheDiskEndsTheInstallation) {
     ASSERT_EQ(chmod((hard() + "/DESIGN").c_str(), 0777), 0);
     ASSERT_EQ(chmod((hard() + "/DESIGN/LIBRARY").c_str(), 0777), 0);
     ASSERT_EQ(chmod((dist() + "/INCH").c_str(), 0), 0);
-    pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
-                               setresuid(65534, 65534, 65534) != 0))
-            _exit(100);
-        int status = install_graphics_disk();
-        _exit(status == 11 && told_read_error() && !host_exists(hard() + "/DESIGN/DOOR.GR") ? 0 : 1);
-    }
-    int status = -1;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    int status = exit_status_as_unprivileged([&] {
+        int ended = install_graphics_disk();
+        return ended == 11 && told_read_error() && !host_exists(hard() + "/DESIGN/DOOR.GR") ? 0 : 1;
+    });
     chmod((dist() + "/INCH").c_str(), 0755);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "100: no unprivileged user";
+    EXPECT_EQ(status, 0) << "100: no unprivileged user";
 }
 
 }  // namespace

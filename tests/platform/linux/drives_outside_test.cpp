@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/clib/dos_calls.h"
+#include "tests/support/program_exit.h"
 #include "tests/support/test_platform.h"
 
 namespace {
@@ -45,23 +46,6 @@ std::string get(const char* path) {
     long got = dos_read(handle, buffer, sizeof buffer);
     dos_close(handle);
     return std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0);
-}
-
-// Runs body as the unprivileged user nobody in a child process when the
-// test runs as the superuser (whom permissions do not bind), else in one
-// as the user as is; body's result is the child's exit status.
-int as_unprivileged(const std::function<int()>& body) {
-    pid_t child = ::fork();
-    if (child == 0) {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
-             ::setresuid(65534, 65534, 65534) != 0))
-            ::_exit(100);
-        ::_exit(body());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
 }
 
 class DrivesOutside : public ::testing::Test {
@@ -235,7 +219,7 @@ TEST_F(DrivesOutside, ADirectoryThatCannotBeReadFailsTheSearchAsAccessDenied) {
     ASSERT_EQ(::chmod(platform_.root.c_str(), 0755), 0);
     ASSERT_EQ(::chmod(c_.c_str(), 0755), 0);
     ASSERT_EQ(::chmod((c_ + "/LOCKED").c_str(), 0), 0);
-    int status = as_unprivileged([] {
+    int status = exit_status_as_unprivileged([] {
         struct Case {
             const char* spec;
             int result;
