@@ -104,8 +104,8 @@ class HostDirectoryDisk : public Disk {
     int open_parent(const std::string& path, int* dir_fd, std::string* name);
     // Holds fd (a directory just read) open as the one of its path.
     void keep_directory(const std::string& directory, int fd);
-    // The kept descriptor of a directory, or -1.
-    int kept_directory(const std::string& directory) const;
+    // The kept descriptor of a directory (now the one used last), or -1.
+    int kept_directory(const std::string& directory);
     // Lets go of the kept directories at path and below it.
     void forget_kept_below(const std::string& path);
     // The directory opened for reading: relative to its parent's descriptor
@@ -258,12 +258,8 @@ int HostDirectoryDisk::open_for_reading(const std::string& directory) {
 }
 
 int HostDirectoryDisk::parent_descriptor(const std::string& parent) {
-    for (KeptDirectory& kept : kept_) {
-        if (kept.fd >= 0 && kept.path == parent) {
-            kept.used = ++kept_clock_;
-            return kept.fd;
-        }
-    }
+    int kept = kept_directory(parent);
+    if (kept >= 0) return kept;
     if (parent_.fd >= 0 && parent_.path == parent) return parent_.fd;
     int fd = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;  // the directory's own open tells why
@@ -288,9 +284,13 @@ void HostDirectoryDisk::keep_directory(const std::string& directory, int fd) {
     slot->used = ++kept_clock_;
 }
 
-int HostDirectoryDisk::kept_directory(const std::string& directory) const {
-    for (const KeptDirectory& kept : kept_)
-        if (kept.fd >= 0 && kept.path == directory) return kept.fd;
+int HostDirectoryDisk::kept_directory(const std::string& directory) {
+    for (KeptDirectory& kept : kept_) {
+        if (kept.fd >= 0 && kept.path == directory) {
+            kept.used = ++kept_clock_;
+            return kept.fd;
+        }
+    }
     return -1;
 }
 
