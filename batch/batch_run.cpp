@@ -25,9 +25,8 @@ void save_drives(DriveState* state) {
     state->current = dos_get_drive();
     state->verify = dos_verify();
     for (int drive = 0; drive < DRIVES; ++drive)
-        state->mapped[drive] =
-            dos_drive_exists(drive) &&
-            dos_getdcwd(drive, state->directory[drive], BATCH_PATH_SIZE) >= 0;
+        state->mapped[drive] = dos_drive_exists(drive) &&
+                               dos_getdcwd(drive, state->directory[drive], BATCH_PATH_SIZE) >= 0;
 }
 
 void restore_drives(const DriveState& state) {

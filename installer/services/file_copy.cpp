@@ -92,7 +92,9 @@ int open_source(const char* source_path, dos::FileTime* time, long* size, const 
     long back = dos_seek(source, 0, dos::SEEK_FROM_START);
     if (timed < 0 || *size < 0 || back != 0) {
         dos_close(source);
-        int error = timed < 0 ? timed : *size < 0 ? static_cast<int>(*size) : static_cast<int>(back);
+        int error = timed < 0   ? timed
+                    : *size < 0 ? static_cast<int>(*size)
+                                : static_cast<int>(back);
         fail_saying(READ_FAILED, 11, renamed_dir, "cannot read", source_path,
                     dos_error_text(error));
     }
@@ -103,15 +105,16 @@ int open_source(const char* source_path, dos::FileTime* time, long* size, const 
 // temporary file, then closes the source. A source that ends early, or that
 // has another size once they are read (it grew or shrank while it was
 // copied), is a read error: the copy would be no whole file.
-void copy_contents(int source, const char* source_path, long size, int temp,
-                   const char* temp_path, const char* renamed_dir) {
+void copy_contents(int source, const char* source_path, long size, int temp, const char* temp_path,
+                   const char* renamed_dir) {
     for (long left = size; left > 0;) {
         unsigned long want = left < COPY_CHUNK ? static_cast<unsigned long>(left) : COPY_CHUNK;
         long got = dos_read(source, copy_buffer, want);
         if (got <= 0 || got > static_cast<long>(want)) {
             dos_close(source);
-            fail_discarding(temp, temp_path, READ_FAILED, renamed_dir, "cannot read", source_path,
-                            got < 0 ? dos_error_text(static_cast<int>(got)) : "the file ended early");
+            fail_discarding(
+                temp, temp_path, READ_FAILED, renamed_dir, "cannot read", source_path,
+                got < 0 ? dos_error_text(static_cast<int>(got)) : "the file ended early");
         }
         long put = dos_write(temp, copy_buffer, static_cast<unsigned long>(got));
         if (put != got) {

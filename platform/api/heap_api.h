@@ -10,7 +10,7 @@ namespace heap {
 enum class BlockState { IN_USE, RELEASED, NOT_A_BLOCK };
 
 class HeapApi {
-public:
+  public:
     virtual ~HeapApi() = default;
     virtual void* allocate(size_t size) = 0;  // nullptr when out of memory
     virtual void release(void* block) = 0;

@@ -9,7 +9,7 @@
 namespace host {
 
 class HostApi {
-public:
+  public:
     virtual ~HostApi() = default;
     virtual const char* get_env(const char* name) = 0;  // nullptr when not set
     virtual void local_time(std::tm* out) = 0;

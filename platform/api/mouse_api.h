@@ -13,7 +13,7 @@ struct MouseRegisters {
 };
 
 class MouseDriverApi {
-public:
+  public:
     virtual ~MouseDriverApi() = default;
     // The vector at 0000:00CC: segment in the high word, offset in the low.
     virtual uint32_t vector() = 0;

@@ -25,12 +25,12 @@ extern Platform* g_platform;
 
 // Swaps the handle for the lifetime of the object (tests).
 class ScopedPlatform {
-public:
+  public:
     explicit ScopedPlatform(Platform* platform) : saved_(g_platform) { g_platform = platform; }
     ~ScopedPlatform() { g_platform = saved_; }
     ScopedPlatform(const ScopedPlatform&) = delete;
     ScopedPlatform& operator=(const ScopedPlatform&) = delete;
 
-private:
+  private:
     Platform* saved_;
 };

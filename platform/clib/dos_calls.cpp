@@ -20,16 +20,24 @@ long dos_last_failure() { return last_failure; }
 int dos_open(const char* path, int mode) { return noted(g_platform->dos->open(path, mode)); }
 int dos_create(const char* path) { return noted(g_platform->dos->create(path)); }
 long dos_read(int h, void* b, unsigned long n) { return noted(g_platform->dos->read(h, b, n)); }
-long dos_write(int h, const void* b, unsigned long n) { return noted(g_platform->dos->write(h, b, n)); }
-long dos_seek(int h, long offset, int origin) { return noted(g_platform->dos->seek(h, offset, origin)); }
+long dos_write(int h, const void* b, unsigned long n) {
+    return noted(g_platform->dos->write(h, b, n));
+}
+long dos_seek(int h, long offset, int origin) {
+    return noted(g_platform->dos->seek(h, offset, origin));
+}
 int dos_commit(int h) { return noted(g_platform->dos->commit(h)); }
 int dos_close(int h) { return noted(g_platform->dos->close(h)); }
-int dos_get_file_time(int h, dos::FileTime* t) { return noted(g_platform->dos->get_file_time(h, t)); }
+int dos_get_file_time(int h, dos::FileTime* t) {
+    return noted(g_platform->dos->get_file_time(h, t));
+}
 int dos_set_file_time(int h, const dos::FileTime& t) {
     return noted(g_platform->dos->set_file_time(h, t));
 }
 int dos_remove(const char* path) { return noted(g_platform->dos->remove(path)); }
-int dos_rename(const char* from, const char* to) { return noted(g_platform->dos->rename(from, to)); }
+int dos_rename(const char* from, const char* to) {
+    return noted(g_platform->dos->rename(from, to));
+}
 int dos_mkdir(const char* path) { return noted(g_platform->dos->make_dir(path)); }
 int dos_commit_dir(const char* path) { return noted(g_platform->dos->commit_dir(path)); }
 int dos_chdir(const char* path) { return noted(g_platform->dos->change_dir(path)); }

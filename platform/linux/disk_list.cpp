@@ -35,8 +35,7 @@ void add_pattern(const std::string& pattern, std::vector<ListEntry>* entries) {
     if (!any) entries->push_back({pattern, "no disk matches"});
 }
 
-void add_entry(const std::string& entry, const std::string& base,
-               std::vector<ListEntry>* entries) {
+void add_entry(const std::string& entry, const std::string& base, std::vector<ListEntry>* entries) {
     std::string path = absolute(entry, base);
     DiskKind kind = disk_kind(path);
     if (kind == DiskKind::MISSING && is_pattern(entry)) return add_pattern(path, entries);

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/api/platform.h"
+#include "platform/clib/con_io.h"
 #include "platform/clib/diagnostics.h"
+#include "platform/core/arena_heap.h"
 #include "platform/core/dos_paths.h"
 #include "platform/linux/drive_settings.h"
 #include "platform/linux/host_directory_disk.h"
-#include "platform/api/platform.h"
-#include "platform/clib/con_io.h"
-#include "platform/core/arena_heap.h"
 #include "platform/linux/host_drives.h"
 #include "platform/linux/real_host.h"
 #include "platform/linux/scratch_room.h"

@@ -172,10 +172,10 @@ TEST_F(CommandProgram, CtrlCOnATerminalAsksToTerminateTheBatchJob) {
     for (char answer : {'N', 'Y'}) {
         SCOPED_TRACE(answer);
         ptytest::PtySession session;
-        ASSERT_TRUE(session.start(QUORVEL_COMMAND_PATH, {"/C", "T.BAT"},
-                                  {"DOS_DRIVE_C=" + dir_.string(), "PATH=/usr/bin:/bin",
-                                   "TERM=xterm-256color"},
-                                  dir_.string()));
+        ASSERT_TRUE(session.start(
+            QUORVEL_COMMAND_PATH, {"/C", "T.BAT"},
+            {"DOS_DRIVE_C=" + dir_.string(), "PATH=/usr/bin:/bin", "TERM=xterm-256color"},
+            dir_.string()));
         ASSERT_TRUE(session.wait_for_text("Press any key to continue", 10000));
         session.send("\x03");  // an interrupt while PAUSE waits; the key then ends PAUSE
         session.read_for(200, 200);

@@ -24,7 +24,8 @@ std::string source_file(const std::string& name) {
 
 // A row "| digits | text |": its status and text.
 bool split_row(const std::string& line, std::string* status, std::string* text) {
-    if (line.size() < 7 || line.compare(0, 2, "| ") != 0 || line.compare(line.size() - 2, 2, " |") != 0)
+    if (line.size() < 7 || line.compare(0, 2, "| ") != 0 ||
+        line.compare(line.size() - 2, 2, " |") != 0)
         return false;
     size_t end = line.find(" | ", 2);
     if (end == std::string::npos || end == 2) return false;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/sample_editions_fixture.h"
 #include "tests/support/fat_images.h"
 #include "tests/support/gtest/platform_test.h"
-#include "tests/e2e/sample_editions_fixture.h"
 #include "tests/support/sample_distribution.h"
 
 namespace fs = std::filesystem;

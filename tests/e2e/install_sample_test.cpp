@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/gtest/platform_test.h"
 #include "tests/e2e/sample_editions_fixture.h"
+#include "tests/support/gtest/platform_test.h"
 #include "tests/support/sample_distribution.h"
 
 namespace fs = std::filesystem;

@@ -78,9 +78,9 @@ class InstalledTree : public ::testing::Test {
             << error;
         std::string c = (root_ / "c").string();
         fs::create_directories(c);
-        std::vector<std::string> env = {
-            "DOS_DRIVE_C=" + c, "DOS_DRIVE_A=" + sample::changer_drive(disks, true),
-            "PATH=/usr/bin:/bin"};
+        std::vector<std::string> env = {"DOS_DRIVE_C=" + c,
+                                        "DOS_DRIVE_A=" + sample::changer_drive(disks, true),
+                                        "PATH=/usr/bin:/bin"};
         CapturedRun install =
             run_program_capture(bin + "/quorvel-install", {}, env, "1 1Y0   ", c, 120);
         ASSERT_EQ(install.status, 0) << install.out << install.err;

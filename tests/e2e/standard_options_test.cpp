@@ -73,8 +73,7 @@ TEST_P(StandardOptions, HelpNamesTheVariablesAndEndsWithTheMappingInForce) {
         EXPECT_NE(result.out.find(name), std::string::npos) << name << "\n" << result.out;
     bool lister = std::string(GetParam().name) == "dravelin";
     bool installer = std::string(GetParam().name) == "quorvel-install";
-    EXPECT_EQ(result.out.find("DOS_MOUSE") != std::string::npos, lister || installer)
-        << result.out;
+    EXPECT_EQ(result.out.find("DOS_MOUSE") != std::string::npos, lister || installer) << result.out;
     EXPECT_EQ(result.out.find("DBDIR") != std::string::npos, lister) << result.out;
     EXPECT_EQ(result.out.find("COMSPEC") != std::string::npos, installer) << result.out;
     // It fits an 80-column terminal.

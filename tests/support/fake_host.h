@@ -17,7 +17,7 @@ struct ProgramExit {
 };
 
 class FakeHost : public HostApi {
-public:
+  public:
     FakeHost();
     const char* get_env(const char* name) override;
     void local_time(std::tm* out) override { *out = time_; }
@@ -39,7 +39,7 @@ public:
     const std::vector<Run>& runs() const { return runs_; }
     void set_run_result(int status) { run_result_ = status; }
 
-private:
+  private:
     std::map<std::string, std::string> env_;
     std::tm time_{};
     uint64_t memory_ = 64ull << 20;

@@ -64,7 +64,8 @@ TestPlatform::~TestPlatform() {
 }
 
 std::string TestPlatform::map_drive(char letter) {
-    std::string path = root + "/drive_" + std::string(1, static_cast<char>(text::ascii_upper(letter)));
+    std::string path =
+        root + "/drive_" + std::string(1, static_cast<char>(text::ascii_upper(letter)));
     make_host_dir(path);
     map_drive_to(letter, path);
     return path;

@@ -1,11 +1,12 @@
 // The failing-call decorator the copy tests use: it fails exactly the
 // chosen call and passes everything else through.
+#include "tests/support/faulty_dos.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/clib/dos_calls.h"
-#include "tests/support/faulty_dos.h"
 #include "tests/support/test_platform.h"
 
 namespace {

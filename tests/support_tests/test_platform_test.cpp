@@ -12,10 +12,10 @@
 
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
-#include "tests/support/host_files.h"
-#include "tests/support/program_exit.h"
-#include "tests/support/path_refusing_dos.h"
 #include "tests/support/faulty_dos.h"
+#include "tests/support/host_files.h"
+#include "tests/support/path_refusing_dos.h"
+#include "tests/support/program_exit.h"
 
 namespace {
 

@@ -263,7 +263,8 @@ TEST_F(DiskActionsTest, ABatchProgramTheDiskLacksIsNamedAsGiven) {
 
 TEST_F(DiskActionsTest, WithoutACommandProcessorTheInstallerRunsTheBatchProgramItself) {
     objects_disk();
-    put_host_file(dist() + "/INSTALL3.BAT", "@ECHO OFF\r\nMD MADE\r\nCD MADE\r\nC:\r\nECHO made by %0\r\n");
+    put_host_file(dist() + "/INSTALL3.BAT",
+                  "@ECHO OFF\r\nMD MADE\r\nCD MADE\r\nC:\r\nECHO made by %0\r\n");
     forget_listings();
     host.unset_env("COMSPEC");
     EXPECT_EQ(install_disk_contents(DISK_KIND_OBJECTS, 1, "\\DESIGN", 0), 0);

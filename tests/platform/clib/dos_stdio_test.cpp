@@ -1,12 +1,13 @@
 // The buffered streams over the drive layer: text and binary modes, line
 // reads, seeks, appends, the fixed stream table and failures reported.
+#include "platform/clib/dos_stdio.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 #include <vector>
 
-#include "platform/clib/dos_stdio.h"
 #include "tests/support/faulty_dos.h"
 #include "tests/support/test_platform.h"
 

@@ -98,8 +98,8 @@ TEST(DriveStateCalls, AChildSeesAPatternsDisksWithTheDiskNowInItFirst) {
     const char* arguments[] = {"/bin/command", "/C", "X.BAT", nullptr};
     EXPECT_EQ(dos_run_with_drives("/bin/command", arguments, "/"), 0);
     p.platform.host = &p.host;
-    EXPECT_EQ(recorder.settings_, std::vector<std::string>{"DOS_DRIVE_A=" + set + "/disk10:" +
-                                                           set + "/disk1:" + set + "/disk2"});
+    EXPECT_EQ(recorder.settings_, std::vector<std::string>{"DOS_DRIVE_A=" + set + "/disk10:" + set +
+                                                           "/disk1:" + set + "/disk2"});
 }
 
 TEST(DriveStateCalls, RemovingDirectories) {

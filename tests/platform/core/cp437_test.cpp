@@ -1,10 +1,10 @@
 // The code page 437 table and the UTF-8 helpers.
+#include "platform/core/cp437.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-
-#include "platform/core/cp437.h"
 
 namespace {
 

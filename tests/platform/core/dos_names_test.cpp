@@ -1,9 +1,9 @@
 // DOS names: which are valid, and the wildcard match of directory searches.
+#include "platform/core/dos_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
-
-#include "platform/core/dos_names.h"
 
 namespace {
 

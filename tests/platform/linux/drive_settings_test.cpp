@@ -85,14 +85,15 @@ TEST(DriveSettingsRefused, MissingOrFileDirectoriesLeaveTheirDriveOrDiskAbsent) 
     auto drives = dos::HostDrives::create([env](const char* name) { return env->get_env(name); },
                                           c.c_str(), &problem, options);
     ASSERT_NE(drives, nullptr) << problem;
-    EXPECT_EQ(warnings,
-              (std::vector<std::string>{
-                  "DOS_DRIVE_A: " + root +
-                      "/set/disk2: No such file or directory; left out of the disks of A:",
-                  "DOS_DRIVE_B: " + root +
-                      "/missing: No such file or directory; B: is "
-                      "not mapped",
-                  "DOS_DRIVE_D: " + root + "/file: not a directory or disk image; D: is not mapped"}));
+    EXPECT_EQ(
+        warnings,
+        (std::vector<std::string>{
+            "DOS_DRIVE_A: " + root +
+                "/set/disk2: No such file or directory; left out of the disks of A:",
+            "DOS_DRIVE_B: " + root +
+                "/missing: No such file or directory; B: is "
+                "not mapped",
+            "DOS_DRIVE_D: " + root + "/file: not a directory or disk image; D: is not mapped"}));
     EXPECT_TRUE(drives->drive_exists(0));
     EXPECT_FALSE(drives->drive_exists(1));
     EXPECT_FALSE(drives->drive_exists(3));

@@ -49,8 +49,7 @@ TEST_F(DrivesDiskSet, APatternStandsForItsFoldersAndImagesInNaturalOrder) {
     EXPECT_EQ(disk_with("A:\\ONLY10.KEY"), 2);
     EXPECT_EQ(disk_with("A:\\ONLY2.KEY"), 1);
     EXPECT_EQ(disk_with("A:\\ONLY1.KEY"), 0);
-    EXPECT_NE(warnings.find(": DOS_DRIVE_A: " + set + "/disk3.txt: not a disk;"),
-              std::string::npos)
+    EXPECT_NE(warnings.find(": DOS_DRIVE_A: " + set + "/disk3.txt: not a disk;"), std::string::npos)
         << warnings;
     EXPECT_EQ(warnings.find("disk10"), std::string::npos) << warnings;
 }
