@@ -55,8 +55,12 @@ keys_and_directory() {
     esac
 }
 
+# A build folder that is configured already (by ./run-tests.sh, for one) is
+# taken as it is; a new one gets the dev preset's settings without warnings
+# as errors.
 build_targets() {
-    cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    [ -f "$build/CMakeCache.txt" ] ||
+        cmake --preset dev -B "$build" -DWARNINGS_AS_ERRORS=OFF >/dev/null
     cmake --build "$build" -j"$jobs" --target "$@" >/dev/null
 }
 

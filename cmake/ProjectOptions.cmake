@@ -2,7 +2,9 @@
 # the programs' code links, project_program_code, below):
 #   project_options  - the include root and the instrumentation of the build
 #                      (sanitizers, fuzzing coverage);
-#   project_warnings - the warning set, as errors.
+#   project_warnings - the warning set; errors with WARNINGS_AS_ERRORS (the
+#                      dev preset and CI), so that a newer compiler's new
+#                      warning does not break a user's or a packager's build.
 add_library(project_options INTERFACE)
 target_include_directories(project_options INTERFACE ${PROJECT_SOURCE_DIR})
 target_compile_features(project_options INTERFACE cxx_std_20)
@@ -20,7 +22,10 @@ endif()
 
 add_library(project_warnings INTERFACE)
 target_compile_options(project_warnings INTERFACE
-  -Wall -Wextra -Werror -Wshadow -Wconversion -Wold-style-cast -Woverloaded-virtual)
+  -Wall -Wextra -Wshadow -Wconversion -Wold-style-cast -Woverloaded-virtual)
+if(WARNINGS_AS_ERRORS)
+  target_compile_options(project_warnings INTERFACE -Werror)
+endif()
 # clang's -Wconversion also takes in sign conversions, which g++'s does not;
 # the two compilers check the same set.
 if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")

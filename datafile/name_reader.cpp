@@ -1,6 +1,7 @@
 #include "datafile/name_reader.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "common/text.h"

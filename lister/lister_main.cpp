@@ -1,5 +1,6 @@
 #include "lister/lister_main.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 

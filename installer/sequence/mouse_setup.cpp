@@ -1,5 +1,6 @@
 #include "installer/sequence/mouse_setup.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 

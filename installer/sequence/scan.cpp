@@ -1,5 +1,6 @@
 #include "installer/sequence/scan.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 

@@ -2,6 +2,8 @@
 // machine checks and the product kind of the distribution.
 #pragma once
 
+#include <cstdint>
+
 #include "installer/sequence/install_state.h"
 #include "platform/api/dos_api.h"
 

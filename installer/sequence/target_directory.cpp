@@ -1,5 +1,6 @@
 #include "installer/sequence/target_directory.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 

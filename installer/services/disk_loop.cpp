@@ -1,5 +1,6 @@
 #include "installer/services/disk_loop.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 

@@ -1,5 +1,7 @@
 #include "platform/core/dos_paths.h"
 
+#include <cstddef>
+
 #include "platform/api/dos_api.h"
 #include "platform/core/dos_names.h"
 

@@ -1,4 +1,5 @@
 // The boot sector of a FAT12/FAT16 disk: recognition and the layout it gives.
+#include <cstdint>
 #include <cstring>
 
 #include "platform/core/fat_chain.h"

@@ -1,5 +1,7 @@
 // Chains as the reader keeps them between calls: each checked once by a
 // full walk, then followed from where the last read or listing stopped.
+#include <cstdint>
+
 #include "platform/core/fat_chain.h"
 
 namespace fat {

@@ -1,5 +1,6 @@
 // Directories of a FAT12/FAT16 disk: the root region, subdirectory chains,
 // the entries as DOS shows them and the lookup of DOS paths.
+#include <cstdint>
 #include <cstring>
 
 #include "platform/core/dos_names.h"

@@ -1,4 +1,6 @@
 // Reading a file of a FAT12/FAT16 disk along its cluster chain.
+#include <cstdint>
+
 #include "platform/core/fat_chain.h"
 
 namespace fat {

@@ -1,5 +1,6 @@
 // Cross-linked clusters: those two chains of the disk share. Found once
 // when a volume opens; from then on a walk through one of them fails.
+#include <cstdint>
 #include <cstring>
 
 #include "platform/core/fat_chain.h"

@@ -1,6 +1,9 @@
 #include "platform/linux/drive_entries.h"
 
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/core/dos_paths.h"
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/core/dos_names.h"
 #include "platform/core/dos_paths.h"

@@ -4,6 +4,7 @@
 // drive. At start the deepest root holding the host directory is current.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,5 +1,7 @@
 #include "platform/linux/handle_table.h"
 
+#include <utility>
+
 namespace dos {
 
 namespace {

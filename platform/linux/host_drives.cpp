@@ -1,6 +1,8 @@
 #include "platform/linux/host_drives.h"
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "platform/core/dos_names.h"
 #include "platform/core/dos_paths.h"

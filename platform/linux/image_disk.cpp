@@ -7,6 +7,8 @@
 
 #include <cstring>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "platform/core/dos_names.h"
 #include "platform/linux/image_mount.h"

@@ -7,6 +7,7 @@
 // sector differs) is read afresh when a directory is read.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 

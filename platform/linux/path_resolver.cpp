@@ -1,5 +1,7 @@
 #include "platform/linux/path_resolver.h"
 
+#include <utility>
+
 #include "platform/core/dos_paths.h"
 
 namespace dos {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 #include "platform/core/dos_names.h"
 #include "platform/core/dos_paths.h"

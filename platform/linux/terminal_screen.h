@@ -9,6 +9,9 @@
 // of steps costs no more than its result.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/core/ansi_writer.h"
 #include "platform/linux/console_output.h"
 #include "platform/linux/terminal_modes.h"

@@ -3,6 +3,9 @@
 // column 1, become a line break, so the output reads as a transcript.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/core/ansi_writer.h"
 #include "platform/linux/console_output.h"
 

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
+
 #include "console/console_globals.h"
 #include "console/input.h"
 #include "tests/support/gtest/platform_test.h"

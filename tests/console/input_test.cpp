@@ -1,5 +1,9 @@
 #include "console/input.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "tests/console/console_fixture.h"
 
 namespace {

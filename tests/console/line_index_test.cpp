@@ -1,5 +1,6 @@
 #include "console/line_index.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

@@ -1,5 +1,9 @@
 #include "console/mouse.h"
 
+#include <initializer_list>
+#include <string>
+#include <vector>
+
 #include "tests/console/console_fixture.h"
 
 namespace {

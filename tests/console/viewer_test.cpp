@@ -1,7 +1,10 @@
 #include "console/viewer.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/input.h"

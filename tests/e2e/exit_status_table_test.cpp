@@ -3,6 +3,7 @@
 // quorvel-install(1) carries them as its EXIT STATUS entries.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <sstream>
 #include <string>

@@ -5,6 +5,8 @@
 // command processor, as in the installations from folders.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -4,7 +4,10 @@
 // it either never started (the loader's own message), or said
 // "quorvel-install: out of memory" with status 6, or ran its start-up in
 // its usual order; it never aborts or dumps core.
+#include <cstddef>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/limits_fixture.h"
 #include "tests/support/sample_distribution.h"

@@ -4,6 +4,7 @@
 // started (the loader's own message), or said "dravelin: out of memory"
 // with status 255, or ran whole; it never aborts or dumps core.
 #include <functional>
+#include <string>
 
 #include "tests/e2e/limits_fixture.h"
 #include "tests/support/sample_rundir.h"

@@ -4,6 +4,7 @@
 // interrupted at a prompt.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <filesystem>

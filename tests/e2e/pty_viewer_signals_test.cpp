@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <termios.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 

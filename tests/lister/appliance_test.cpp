@@ -2,6 +2,7 @@
 // every LIBRARY directory.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

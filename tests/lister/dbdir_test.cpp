@@ -1,7 +1,9 @@
 // The run directory named by DBDIR, and what happens when it cannot be used.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "tests/lister/lister_fixture.h"
 #include "tests/support/tagged_writer.h"

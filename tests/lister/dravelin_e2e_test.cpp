@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/sample_rundir.h"
 #include "tests/support/tagged_writer.h"

@@ -3,6 +3,7 @@
 // created or written. The console and the status stay what they are.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "platform/clib/diagnostics.h"

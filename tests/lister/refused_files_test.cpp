@@ -2,6 +2,7 @@
 // files that cannot be opened.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/clib/dos_stdio.h"

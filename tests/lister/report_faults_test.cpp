@@ -2,6 +2,7 @@
 // a failure: one console line, no viewer, no closing text, status 255.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 #include "tests/lister/lister_fixture.h"

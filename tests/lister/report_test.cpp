@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/lister/lister_fixture.h"
 #include "tests/support/tagged_writer.h"

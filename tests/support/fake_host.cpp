@@ -1,5 +1,7 @@
 #include "tests/support/fake_host.h"
 
+#include <utility>
+
 namespace host {
 
 FakeHost::FakeHost() { set_date(1993, 3, 30); }

@@ -3,6 +3,8 @@
 // unwinds to the test as a ProgramExit.
 #pragma once
 
+#include <cstdint>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>

@@ -8,6 +8,7 @@
 
 #include <time.h>
 
+#include <cstdint>
 #include <string>
 
 // Writes the bytes, parents made; false when the file cannot be written.

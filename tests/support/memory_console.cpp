@@ -1,6 +1,7 @@
 #include "tests/support/memory_console.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace con {
 

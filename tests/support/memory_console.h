@@ -5,6 +5,7 @@
 // just before the first key is read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>

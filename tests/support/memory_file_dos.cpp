@@ -1,6 +1,7 @@
 #include "tests/support/memory_file_dos.h"
 
 #include <cstring>
+#include <utility>
 
 namespace dos {
 

@@ -1,5 +1,7 @@
 #include "tests/support/sample_rundir.h"
 
+#include <vector>
+
 #include "datafile/tagged_format.h"
 #include "tests/support/host_files.h"
 #include "tests/support/tagged_writer.h"

@@ -2,6 +2,7 @@
 // every record kind (little-endian) so that fixtures are made, not stored.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

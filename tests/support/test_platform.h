@@ -14,6 +14,7 @@
 // says why.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>

@@ -4,9 +4,10 @@
 #include "tests/support/test_platform.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,9 @@
 // The mouse driver set-up: the choice between two drivers, the copy into the
 // root, the mouse diskette, the port, the four ways out, and the mouse line.
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "installer/sequence/mouse_setup.h"
 #include "tests/installer/sequence/sequence_fixture.h"

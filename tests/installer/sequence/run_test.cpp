@@ -1,6 +1,9 @@
 // The installation run: the backup warning, disk 1 into every target, the
 // new directory with its unit question and launch batch file, the later
 // disks, the unit check of the update list, and the finish.
+#include <cstdio>
+#include <string>
+
 #include "installer/sequence/install_run.h"
 #include "tests/installer/sequence/sequence_fixture.h"
 

@@ -1,5 +1,6 @@
 #include "tests/installer/sequence/sequence_fixture.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

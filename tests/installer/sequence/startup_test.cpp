@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "platform/api/platform.h"
 #include "platform/clib/dos_calls.h"

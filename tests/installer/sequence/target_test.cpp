@@ -1,5 +1,10 @@
 // The target directory: default names, the space test, the plan screen and
 // its choices, and a directory of another name.
+#include <cstdint>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
 #include "installer/sequence/target_directory.h"
 #include "tests/installer/sequence/sequence_fixture.h"
 

@@ -3,6 +3,7 @@
 // reason (here the fault layer's, in the DOS error's words).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 

@@ -1,6 +1,7 @@
 // The launch batch file in the root of the hard disk.
 #include "installer/services/launch_batch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>

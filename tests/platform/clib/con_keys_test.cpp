@@ -2,6 +2,8 @@
 // the keyboard input has ended.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/clib/con_io.h"
 #include "tests/support/test_platform.h"
 

@@ -3,6 +3,8 @@
 // leaves out with the host's reason.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 

@@ -2,6 +2,7 @@
 // disk in the drive lacks brings in the first other disk that has it.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 

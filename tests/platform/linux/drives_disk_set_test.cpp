@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/clib/dos_calls.h"
 #include "tests/support/fat_images.h"

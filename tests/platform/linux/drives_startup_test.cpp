@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/linux/host_drives.h"
 #include "tests/support/test_platform.h"

@@ -4,6 +4,7 @@
 // back while stopped, and SIGCONT takes it again and repaints the screen.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <termios.h>
 
 #include <cstdlib>
 #include <string>
