@@ -28,6 +28,8 @@
 #    header whose synopsis includes them (<utility>, <string>, the containers,
 #    <algorithm>, ...): the standard guarantees them there, the tool does not
 #    know it.
+#  - <type_traits> asked for add_const<>::type alone: the tuple_element of a
+#    const pair in a structured binding, which <utility> gives.
 #  - <iterator> asked for std::size, std::begin, std::end, std::data or
 #    std::empty alone in a file that includes a container, <string> or
 #    <string_view>, which give them as well.
@@ -35,6 +37,9 @@
 # know are sent to their public headers by .ci/iwyu.imp.
 set -euo pipefail
 
+# The whole script is read before it runs (main, below), so that an edit of
+# this file during a run does not change the run.
+main() {
 if [ $# -lt 1 ] || [ ! -f "$1/compile_commands.json" ]; then
     echo "usage: bash .ci/iwyu_check.sh BUILD_DIR [SOURCE...]" >&2
     echo "  (BUILD_DIR configured with -DCMAKE_EXPORT_COMPILE_COMMANDS=ON, e.g. cmake --preset iwyu)" >&2
@@ -61,7 +66,7 @@ iwyu_tool -p "$build" -j "$jobs" "${sources[@]}" -- \
     -Xiwyu --no_fwd_decls \
     -Wno-unknown-warning-option >"$log" 2>&1 || true
 
-python3 - "$root" "$build" "$log" "${#sources[@]}" <<'EOF'
+python3 - "$root" "$build" "$log" "${#sources[@]}" "${sources[@]}" <<'EOF'
 import json, os, re, subprocess, sys
 
 root, build, log, limited = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
@@ -87,6 +92,20 @@ if not limited:
             failures.append(f"{source}: not in {rel(build)}/compile_commands.json "
                             "(configure with every folder and CHECK_HEADERS=ON)")
 
+# Every translation unit the tool was given has its verdict in the log.
+if limited:
+    wanted = {os.path.realpath(p) for p in sys.argv[5:]}
+else:
+    wanted = compiled
+reported = set()
+for line in lines:
+    m = re.match(r"^\((\S+) has correct #includes/fwd-decls\)$", line) or \
+        re.match(r"^(\S+) should (?:add|remove) these lines:$", line)
+    if m:
+        reported.add(os.path.realpath(m.group(1)))
+for unit in sorted(wanted - reported):
+    failures.append(f"{rel(unit)}: no verdict of include-what-you-use in the log")
+
 for line in lines:
     if re.search(r"\berror: ", line) or line.startswith("fatal error"):
         failures.append(f"include-what-you-use could not compile: {line}")
@@ -104,6 +123,9 @@ GUARANTEED_BY = {
                   "<iterator>", "<system_error>", "<thread>", "<typeindex>"},
 }
 ALLOCATOR_ONLY = re.compile(r"^(std::)?allocator(_traits<>::\S+)?$")
+# A structured binding of a const pair names tuple_element<I, const T>,
+# which libstdc++ writes with add_const.
+ADD_CV = re.compile(r"^(std::)?add_(const|volatile|cv)<>::type$")
 # std::size, std::begin, ... come with the containers and strings too.
 RANGE_ACCESS = {"size", "ssize", "begin", "end", "cbegin", "cend", "rbegin", "rend", "data",
                 "empty"}
@@ -126,6 +148,8 @@ def own_includes(path):
 def exempt(path, header, symbols):
     if symbols and all(ALLOCATOR_ONLY.match(s) for s in symbols):
         return "std::allocator of a container's default argument"
+    if header == "<type_traits>" and symbols and all(ADD_CV.match(s) for s in symbols):
+        return "tuple_element of a const pair or tuple (a structured binding)"
     if header == "<iterator>" and symbols and set(symbols) <= RANGE_ACCESS \
             and own_includes(path) & RANGE_ACCESS_GIVERS:
         return "range access given by a container or string header the file includes"
@@ -176,3 +200,6 @@ if failures:
     sys.exit(1)
 print(f"iwyu check passed ({len(set(warnings))} warning(s); the tool's own output: {log})")
 EOF
+}
+
+main "$@"
