@@ -229,15 +229,9 @@ TEST_F(ViewerOnPty, AltKeysAreIgnoredAndEscBeforeAControlByteStillCloses) {
     session.send("\x1b[B");
     ASSERT_TRUE(shows_from(1)) << session.screen().dump();
     // Each was Esc and a character, and Esc closed the viewer.
-    const char* const ignored[] = {"\x1bx",
-                                   "\x1bY",
-                                   "\x1bq",
-                                   "\033"
-                                   "1",
-                                   "\x1b=",
-                                   "\x1b,",
-                                   "\x1b ",
-                                   "\x1b~"};
+    // "\0331" is Esc and "1" (an octal escape ends after three digits).
+    const char* const ignored[] = {"\x1bx", "\x1bY", "\x1bq", "\0331",
+                                   "\x1b=", "\x1b,", "\x1b ", "\x1b~"};
     for (const char* keys : ignored) {
         session.send(keys);
         expect_still_viewing(1, keys);
