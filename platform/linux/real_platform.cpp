@@ -22,6 +22,7 @@
 #include "platform/linux/drive_settings.h"
 #include "platform/linux/host_directory_disk.h"
 #include "platform/linux/host_drives.h"
+#include "platform/linux/locale_glyphs.h"
 #include "platform/linux/real_host.h"
 #include "platform/linux/scratch_room.h"
 #include "platform/linux/terminal_console.h"
@@ -63,6 +64,8 @@ void ignore_file_size_signal() {
 
 void start_backends(const char* program, bool installer, const uint16_t* motion_axes) {
     diag_set_program(program);
+    char codeset[64];
+    diag_set_utf8(con::locale_is_utf8(codeset, sizeof codeset));
     if (!fill_standard_descriptors()) {
         std::fprintf(stderr, "%s: /dev/null: %s\n", program, std::strerror(errno));
         std::exit(1);
