@@ -67,8 +67,8 @@ simd_headers='emmintrin.h immintrin.h'
 # The rules that are no include: ERE pattern | the rooms where it may match |
 # why. A source line matching the pattern outside those rooms is a breach.
 words="
-\\bg_platform\\b | platform/ tests/ bench/ fuzz/ | the programs' code and the mains never name g_platform: they call platform/clib/
-\\benviron\\b | platform/linux/ tests/ bench/ fuzz/ | the process environment is the platform's start's to read (platform/linux/)
+\\bg_platform\\b | platform/ tests/ bench/ fuzz/ | the programs' code and the mains never name \`g_platform\`; they call \`platform/clib/\`
+\\benviron\\b | platform/linux/ tests/ bench/ fuzz/ | only the platform reads the process environment
 "
 # And one rule over the build files: the tests' support libraries are never
 # linked into a program.
@@ -104,8 +104,9 @@ print_rules() {
     echo
     printf '%s\n' "$words" | while IFS='|' read -r pattern where why; do
         [ -z "$(echo $pattern)" ] && continue
-        echo "- $(echo $why | sed -E 's/^(.)/\U\1/') (the word \`$(echo $pattern |
-            sed 's/\\b//g')\` outside $(echo $where | sed -E 's/([^ ]+)/`\1`/g; s/ /, /g'))."
+        echo "- $(echo $why | sed -E 's/^(.)/\U\1/'): no file outside" \
+            "$(echo $where | sed -E 's/([^ ]+)/`\1`/g; s/ /, /g') has the word" \
+            "\`$(echo $pattern | sed 's/\\b//g')\`."
     done
     echo "- No \`CMakeLists.txt\` outside $(echo $support_link_rooms |
         sed -E 's/([^ ]+)/`\1`/g; s/ /, /g') names the tests' support libraries" \
