@@ -124,8 +124,8 @@ root=${1:?usage: layering_test.sh SOURCE_ROOT | --rules}
 cd "$root" || exit 2
 
 # The source files of the tree: build directories (those with a
-# CMakeCache.txt) and hidden directories left out.
-prune=(-name '.*' -prune)
+# CMakeCache.txt, and CMake's own CMakeFiles) and hidden directories left out.
+prune=(-name '.*' -prune -o -name CMakeFiles -prune)
 while IFS= read -r build; do
     prune+=(-o -path "$build" -prune)
 done < <(find . -mindepth 2 -name CMakeCache.txt -not -path '*/.*' -printf '%h\n')
