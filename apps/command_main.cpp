@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stderr);
         return USAGE_STATUS;
     }
-    // The installer's own command processor, with the installer's rules.
+    // The installer's own command processor: the installer's rules and its
+    // out-of-memory status.
     start_real_platform({.name = "quorvel-command",
                          .installer = true,
                          .motion_request = nullptr,
