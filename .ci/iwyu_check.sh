@@ -17,8 +17,9 @@
 # What fails: an "add" line for a C or POSIX header (<fcntl.h>, <cstdio>,
 # <sys/stat.h>, ...) or for a C++ standard header, except where the tool is
 # known to be wrong (below); a file the tool could not compile; a source file
-# the compile commands lack. What only warns: an "add" line for a project
-# header and every "remove" line (a superfluous include).
+# the compile commands lack. What only warns (listed in
+# BUILD_DIR/iwyu-warnings.txt; IWYU_WARNINGS=1 prints them): an "add" line
+# for a project header and every "remove" line (a superfluous include).
 #
 # Exempt, because include-what-you-use 0.18 with libstdc++ 12 is wrong there:
 #  - <memory> (or a container header) asked for std::allocator or
@@ -191,14 +192,21 @@ for line in lines:
     else:
         failures.append(f"{rel(path)}: missing #include {header} // for {', '.join(symbols)}")
 
-for w in sorted(set(warnings)):
-    print(f"iwyu warning: {w}")
+# The warnings (superfluous includes, project headers asked for) go to a
+# file of their own; IWYU_WARNINGS=1 prints them as well.
+warnings_file = os.path.join(build, "iwyu-warnings.txt")
+with open(warnings_file, "w", encoding="utf-8") as out:
+    for w in sorted(set(warnings)):
+        out.write(f"{w}\n")
+        if os.environ.get("IWYU_WARNINGS") == "1":
+            print(f"iwyu warning: {w}")
 for f in sorted(set(failures)):
     print(f"iwyu: {f}")
 if failures:
     print(f"iwyu check failed: {len(set(failures))} finding(s); the tool's own output: {log}")
     sys.exit(1)
-print(f"iwyu check passed ({len(set(warnings))} warning(s); the tool's own output: {log})")
+print(f"iwyu check passed ({len(set(warnings))} warning(s) in {warnings_file}; "
+      f"the tool's own output: {log})")
 EOF
 }
 
