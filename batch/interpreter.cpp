@@ -17,7 +17,7 @@ namespace {
 
 // A command's name ends at a separator, a switch, a quote or '+'.
 bool ends_name(char c) {
-    return c == '\0' || is_separator(c) || c == '/' || c == '"' || c == '+' || c == '<' ||
+    return c == '\0' || is_word_separator(c) || c == '/' || c == '"' || c == '+' || c == '<' ||
            c == '>' || c == '|';
 }
 

@@ -31,7 +31,7 @@ bool line_label(const char* line, char* label) {
     if (*p != ':') return false;
     p = skip_blanks(p + 1);
     int length = 0;
-    while (*p != '\0' && !is_separator(*p) && length < LABEL_LENGTH)
+    while (*p != '\0' && !is_word_separator(*p) && length < LABEL_LENGTH)
         label[length++] = upper_char(*p++);
     label[length] = '\0';
     return true;
@@ -76,7 +76,7 @@ bool find_label(const char* path, const char* label, long* offset) {
     int length = 0;
     const char* p = skip_blanks(label);
     while (*p == ':') ++p;
-    while (*p != '\0' && !is_separator(*p) && length < LABEL_LENGTH)
+    while (*p != '\0' && !is_word_separator(*p) && length < LABEL_LENGTH)
         wanted[length++] = upper_char(*p++);
     wanted[length] = '\0';
     char line[BATCH_LINE_SIZE];

@@ -41,7 +41,7 @@ bool is_nul(const char* name) {
 void take_name(char* p, int sign_length, char* name, int size) {
     char* start = const_cast<char*>(skip_blanks(p + sign_length));
     char* end = start;
-    while (*end != '\0' && !is_separator(*end) && std::strchr("<>|", *end) == nullptr) ++end;
+    while (*end != '\0' && !is_word_separator(*end) && std::strchr("<>|", *end) == nullptr) ++end;
     int length =
         static_cast<int>(end - start) < size - 1 ? static_cast<int>(end - start) : size - 1;
     std::memcpy(name, start, static_cast<size_t>(length));

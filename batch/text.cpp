@@ -31,20 +31,20 @@ void trim_right(char* text) {
         text[--length] = '\0';
 }
 
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '='; }
+bool is_word_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '='; }
 
 void split_words(const char* text, bool switches, Words* out) {
     out->count = 0;
     const char* p = text;
     while (*p != '\0') {
-        while (is_separator(*p)) ++p;
+        while (is_word_separator(*p)) ++p;
         if (*p == '\0') break;
         int length = 0;
         char* word = out->word[out->count < BATCH_WORDS ? out->count : BATCH_WORDS - 1];
         do {
             if (length < BATCH_ARG_SIZE - 1) word[length++] = *p;
             ++p;
-        } while (*p != '\0' && !is_separator(*p) && !(switches && *p == '/'));
+        } while (*p != '\0' && !is_word_separator(*p) && !(switches && *p == '/'));
         word[length] = '\0';
         if (out->count < BATCH_WORDS) ++out->count;
     }
