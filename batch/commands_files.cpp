@@ -7,6 +7,7 @@
 #include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 
@@ -19,7 +20,7 @@ void spec_of(const char* word, char* spec, int size) {
     if (!has_wildcards(word) && is_directory(word))
         join_path(word, "*.*", spec, size);
     else
-        text_copy(spec, size, word);
+        text::copy_bounded(spec, word, size);
 }
 
 bool all_files(const char* spec) {

@@ -11,6 +11,7 @@
 #include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/drive_state_calls.h"
@@ -38,7 +39,7 @@ struct Xcopy {
 // Makes the directory and the missing ones above it.
 bool make_tree(const char* path) {
     char part[BATCH_PATH_SIZE];
-    text_copy(part, sizeof part, path);
+    text::copy_bounded(part, path, sizeof part);
     size_t length = std::strlen(part);
     while (length > 0 && part[length - 1] == '\\') part[--length] = '\0';
     if (length == 0 || is_directory(part)) return true;
@@ -63,7 +64,7 @@ bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         join_path(source_dir, block.name, source, sizeof source);
         if (run->to_file)
-            text_copy(target, sizeof target, run->target_file);
+            text::copy_bounded(target, run->target_file, sizeof target);
         else if (!make_tree(target_dir) ||
                  !join_path(target_dir, block.name, target, sizeof target))
             return false;
@@ -120,7 +121,7 @@ int parse_xcopy(const char* rest, Xcopy* run, char* source, char* target) {
                 return XCOPY_USAGE;
             }
         } else if (files < 2) {
-            text_copy(files++ == 0 ? source : target, BATCH_PATH_SIZE, word);
+            text::copy_bounded(files++ == 0 ? source : target, word, BATCH_PATH_SIZE);
         } else {
             out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
             return XCOPY_USAGE;
@@ -134,8 +135,8 @@ int parse_xcopy(const char* rest, Xcopy* run, char* source, char* target) {
 // Where the files come from and go to; XCOPY_OK or the ERRORLEVEL to stop with.
 int plan_xcopy(Xcopy* run, const char* source, char* source_dir, char* target) {
     if (is_directory(source)) {
-        text_copy(source_dir, BATCH_PATH_SIZE, source);
-        text_copy(run->pattern, sizeof run->pattern, "*.*");
+        text::copy_bounded(source_dir, source, BATCH_PATH_SIZE);
+        text::copy_bounded(run->pattern, "*.*", sizeof run->pattern);
     } else {
         split_path(source, source_dir, BATCH_PATH_SIZE, run->pattern, sizeof run->pattern);
     }
@@ -154,7 +155,7 @@ int plan_xcopy(Xcopy* run, const char* source, char* source_dir, char* target) {
         if (kind == 'D') return make_tree(target) ? XCOPY_OK : XCOPY_WRITE;
     }
     run->to_file = true;
-    text_copy(run->target_file, sizeof run->target_file, target);
+    text::copy_bounded(run->target_file, target, sizeof run->target_file);
     return XCOPY_OK;
 }
 

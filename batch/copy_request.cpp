@@ -5,6 +5,7 @@
 #include "batch/messages.h"
 #include "batch/output.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 
 namespace {
@@ -77,7 +78,7 @@ bool parse_copy_request(const char* rest, CopyRequest* request) {
             out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
             return false;
         }
-        if (files == 1) text_copy(request->target, sizeof request->target, word);
+        if (files == 1) text::copy_bounded(request->target, word, sizeof request->target);
         if (files == 2) {
             out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
             return false;

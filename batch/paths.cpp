@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/drive_state_calls.h"
 
@@ -42,7 +43,7 @@ void split_path(const char* path, char* directory, int directory_size, char* nam
     if (length >= directory_size) length = directory_size - 1;
     std::memcpy(directory, path, static_cast<size_t>(length));
     directory[length] = '\0';
-    text_copy(name, name_size, cut);
+    text::copy_bounded(name, cut, name_size);
 }
 
 bool join_path(const char* directory, const char* name, char* out, int size) {
@@ -75,7 +76,7 @@ bool full_path(const char* path, char* out, int size) {
     char base[BATCH_PATH_SIZE];
     if (drive < 0 || drive >= 26 || dos_getdcwd(drive, base, sizeof base) < 0) return false;
     if (is_slash(*p)) base[3] = '\0';  // "X:\"
-    text_copy(out, size, base);
+    text::copy_bounded(out, base, size);
     while (*p != '\0') {
         while (is_slash(*p)) ++p;
         const char* end = p;

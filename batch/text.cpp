@@ -1,12 +1,6 @@
 #include "batch/text.h"
 
-#include <cstdio>
 #include <cstring>
-
-void text_copy(char* out, int size, const char* in) {
-    if (size <= 0) return;
-    std::snprintf(out, static_cast<size_t>(size), "%s", in);
-}
 
 char upper_char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

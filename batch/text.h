@@ -11,7 +11,6 @@ struct Words {
     int count;
 };
 
-void text_copy(char* out, int size, const char* in);
 bool text_equal_nocase(const char* a, const char* b);
 char upper_char(char c);
 void text_upper(char* text);
