@@ -33,9 +33,9 @@ void target_of(const CopyRequest& request, const char* name, char* out, int size
         char directory[BATCH_PATH_SIZE], pattern[BATCH_ARG_SIZE], mapped[BATCH_ARG_SIZE];
         split_path(request.target, directory, sizeof directory, pattern, sizeof pattern);
         apply_template(name, pattern, mapped, sizeof mapped);
-        join_path(directory, mapped, out, size);
+        text::join_path(out, directory, mapped, size);
     } else if (is_directory(request.target)) {
-        join_path(request.target, name, out, size);
+        text::join_path(out, request.target, name, size);
     } else {
         text::copy_bounded(out, request.target, size);
     }
@@ -58,7 +58,7 @@ void copy_each(const CopyRequest& request) {
     char spec[BATCH_PATH_SIZE], directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
     text::copy_bounded(spec, request.sources[0], sizeof spec);
     if (!has_wildcards(spec) && is_directory(spec))
-        join_path(request.sources[0], "*.*", spec, sizeof spec);
+        text::join_path(spec, request.sources[0], "*.*", sizeof spec);
     split_path(spec, directory, sizeof directory, name, sizeof name);
     bool show_names = has_wildcards(spec);
     int copied = 0;
@@ -67,7 +67,7 @@ void copy_each(const CopyRequest& request) {
     if (found < 0) out_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
     for (; found >= 0; found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
-        join_path(directory, block.name, source, sizeof source);
+        text::join_path(source, directory, block.name, sizeof source);
         target_of(request, block.name, target, sizeof target);
         if (same_file(source, target)) {
             out_puts(batch_msg::ONTO_ITSELF);
@@ -113,7 +113,7 @@ struct Join {
 void join_one(const CopyRequest& request, Join* join, const char* directory, const char* name,
               bool first) {
     char source[BATCH_PATH_SIZE];
-    join_path(directory, name, source, sizeof source);
+    text::join_path(source, directory, name, sizeof source);
     if (join->handle < 0) {
         join->handle = open_join_target(request, name, join->target, sizeof join->target);
         if (join->handle < 0) {

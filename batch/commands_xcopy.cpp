@@ -57,16 +57,16 @@ bool make_tree(const char* path) {
 
 bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
     char spec[BATCH_PATH_SIZE];
-    if (!join_path(source_dir, run->pattern, spec, sizeof spec)) return false;
+    if (!text::join_path(spec, source_dir, run->pattern, sizeof spec)) return false;
     dos::FindBlock block;
     for (int found = dos_find_first(spec, dos::ATTR_READ_ONLY, &block); found >= 0;
          found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
-        join_path(source_dir, block.name, source, sizeof source);
+        text::join_path(source, source_dir, block.name, sizeof source);
         if (run->to_file)
             text::copy_bounded(target, run->target_file, sizeof target);
         else if (!make_tree(target_dir) ||
-                 !join_path(target_dir, block.name, target, sizeof target))
+                 !text::join_path(target, target_dir, block.name, sizeof target))
             return false;
         out_printf("%s\n", source);
         int result = batch_copy_file(source, target);
@@ -84,14 +84,14 @@ bool copy_tree(Xcopy* run, const char* source_dir, const char* target_dir) {
     if (!copy_files_of(run, source_dir, target_dir)) return false;
     if (!run->subdirectories) return true;
     char spec[BATCH_PATH_SIZE];
-    if (!join_path(source_dir, "*.*", spec, sizeof spec)) return false;
+    if (!text::join_path(spec, source_dir, "*.*", sizeof spec)) return false;
     dos::FindBlock block;
     for (int found = dos_find_first(spec, dos::ATTR_DIRECTORY, &block); found >= 0;
          found = dos_find_next(&block)) {
         if (!(block.attribute & dos::ATTR_DIRECTORY) || block.name[0] == '.') continue;
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
-        if (!join_path(source_dir, block.name, source, sizeof source) ||
-            !join_path(target_dir, block.name, target, sizeof target) ||
+        if (!text::join_path(source, source_dir, block.name, sizeof source) ||
+            !text::join_path(target, target_dir, block.name, sizeof target) ||
             !copy_tree(run, source, target))
             return false;
     }

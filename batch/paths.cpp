@@ -9,8 +9,6 @@
 
 namespace {
 
-bool is_slash(char c) { return c == '\\' || c == '/'; }
-
 // One part (base or extension) of a name under the same part of a template.
 int template_part(const char* name, int name_length, const char* pattern, int pattern_length,
                   char* out, int size) {
@@ -38,7 +36,7 @@ void split_path(const char* path, char* directory, int directory_size, char* nam
     const char* cut = path;
     if (path[0] != '\0' && path[1] == ':') cut = path + 2;
     for (const char* p = path; *p != '\0'; ++p)
-        if (is_slash(*p)) cut = p + 1;
+        if (text::is_separator(*p)) cut = p + 1;
     int length = static_cast<int>(cut - path);
     if (length >= directory_size) length = directory_size - 1;
     std::memcpy(directory, path, static_cast<size_t>(length));
@@ -46,20 +44,9 @@ void split_path(const char* path, char* directory, int directory_size, char* nam
     text::copy_bounded(name, cut, name_size);
 }
 
-bool join_path(const char* directory, const char* name, char* out, int size) {
-    size_t length = std::strlen(directory);
-    bool bare = length == 0 || is_slash(directory[length - 1]) || directory[length - 1] == ':';
-    size_t total = length + (bare ? 0 : 1) + std::strlen(name);
-    if (total >= static_cast<size_t>(size)) return false;
-    std::memcpy(out, directory, length);
-    if (!bare) out[length++] = '\\';
-    std::strcpy(out + length, name);
-    return true;
-}
-
 bool is_directory(const char* path) {
     char spec[BATCH_PATH_SIZE + 8];
-    if (!join_path(path, "*.*", spec, sizeof spec)) return false;
+    if (!text::join_path(spec, path, "*.*", sizeof spec)) return false;
     dos::FindBlock block;
     int result = dos_find_first(spec, dos::ATTR_ALL, &block);
     return result >= 0 || result == dos::ERR_FILE_NOT_FOUND || result == dos::ERR_NO_MORE_FILES;
@@ -75,12 +62,12 @@ bool full_path(const char* path, char* out, int size) {
     const char* p = path[0] != '\0' && path[1] == ':' ? path + 2 : path;
     char base[BATCH_PATH_SIZE];
     if (drive < 0 || drive >= 26 || dos_getdcwd(drive, base, sizeof base) < 0) return false;
-    if (is_slash(*p)) base[3] = '\0';  // "X:\"
+    if (text::is_separator(*p)) base[3] = '\0';  // "X:\"
     text::copy_bounded(out, base, size);
     while (*p != '\0') {
-        while (is_slash(*p)) ++p;
+        while (text::is_separator(*p)) ++p;
         const char* end = p;
-        while (*end != '\0' && !is_slash(*end)) ++end;
+        while (*end != '\0' && !text::is_separator(*end)) ++end;
         int length = static_cast<int>(end - p);
         size_t used = std::strlen(out);
         if (length == 2 && p[0] == '.' && p[1] == '.') {

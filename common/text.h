@@ -1,5 +1,6 @@
 // Byte-string routines every part of the system shares: the ASCII upper
-// case, the path separator test, and the bounded copy and append. Strings
+// case, the path separator test, the bounded copy and append, and the
+// joining of a directory and a name. Strings
 // are terminated byte strings (code page 437); where a routine takes a
 // size, the size counts the terminator, so the result holds at most
 // size - 1 characters and is always terminated (a size of 0 or less writes
@@ -22,5 +23,11 @@ void copy_bounded(char* dest, const char* src, int size);
 // in all. A dest with no terminator in its first size - 1 bytes is only
 // terminated at size - 1.
 void append_bounded(char* dest, const char* src, int size);
+// Writes directory and name into dest (size bytes) with one backslash
+// between them, none after an empty directory or one that ends in a
+// separator or a drive colon ("B:" and "NAME" are "B:NAME", the current
+// directory of B). dest may be directory itself; name must not overlap
+// dest. False, with dest left as it was, when the path does not fit.
+bool join_path(char* dest, const char* directory, const char* name, int size);
 
 }  // namespace text
