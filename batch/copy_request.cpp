@@ -46,7 +46,7 @@ bool split_sources(const char* word, CopyRequest* request) {
 // One switch; false for one COPY does not know.
 bool take_switch(const char* word, int files_seen, CopyRequest* request) {
     if (is_switch(word, "/A") || is_switch(word, "/B")) {
-        int mode = upper_char(word[1]);
+        int mode = text::ascii_upper(word[1]);
         if (files_seen < 2) request->source_mode = mode;
         if (files_seen != 1) request->target_mode = mode;
         return true;

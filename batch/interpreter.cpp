@@ -37,7 +37,7 @@ BatchCommand prefix_command(const char* word, int* name_length) {
 }
 
 void change_drive(const char* word) {
-    int drive = upper_char(word[0]) - 'A';
+    int drive = text::ascii_upper(word[0]) - 'A';
     if (drive >= 0 && drive < 26) dos_set_drive(drive);
     if (drive < 0 || drive >= 26 || dos_get_drive() != drive) out_puts(batch_msg::INVALID_DRIVE);
 }

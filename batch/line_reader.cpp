@@ -4,6 +4,7 @@
 
 #include "batch/session.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/dos_calls.h"
 
 namespace {
@@ -32,7 +33,7 @@ bool line_label(const char* line, char* label) {
     p = skip_blanks(p + 1);
     int length = 0;
     while (*p != '\0' && !is_word_separator(*p) && length < LABEL_LENGTH)
-        label[length++] = upper_char(*p++);
+        label[length++] = text::ascii_upper(*p++);
     label[length] = '\0';
     return true;
 }
@@ -77,7 +78,7 @@ bool find_label(const char* path, const char* label, long* offset) {
     const char* p = skip_blanks(label);
     while (*p == ':') ++p;
     while (*p != '\0' && !is_word_separator(*p) && length < LABEL_LENGTH)
-        wanted[length++] = upper_char(*p++);
+        wanted[length++] = text::ascii_upper(*p++);
     wanted[length] = '\0';
     char line[BATCH_LINE_SIZE];
     long at = 0, next = 0;

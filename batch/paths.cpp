@@ -53,7 +53,7 @@ bool is_directory(const char* path) {
 }
 
 int path_drive(const char* path) {
-    if (path[0] != '\0' && path[1] == ':') return upper_char(path[0]) - 'A';
+    if (path[0] != '\0' && path[1] == ':') return text::ascii_upper(path[0]) - 'A';
     return dos_get_drive();
 }
 
@@ -76,7 +76,7 @@ bool full_path(const char* path, char* out, int size) {
         } else if (length > 0 && !(length == 1 && p[0] == '.')) {
             if (used + static_cast<size_t>(length) + 2 > static_cast<size_t>(size)) return false;
             if (out[used - 1] != '\\') out[used++] = '\\';
-            for (int i = 0; i < length; ++i) out[used++] = upper_char(p[i]);
+            for (int i = 0; i < length; ++i) out[used++] = text::ascii_upper(p[i]);
             out[used] = '\0';
         }
         p = end;

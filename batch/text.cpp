@@ -2,16 +2,16 @@
 
 #include <cstring>
 
-char upper_char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+#include "common/text.h"
 
 bool text_equal_nocase(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (upper_char(*a) != upper_char(*b)) return false;
+        if (text::ascii_upper(*a) != text::ascii_upper(*b)) return false;
     return *a == *b;
 }
 
 void text_upper(char* text) {
-    for (; *text != '\0'; ++text) *text = upper_char(*text);
+    for (; *text != '\0'; ++text) *text = text::ascii_upper(*text);
 }
 
 const char* skip_blanks(const char* p) {

@@ -12,7 +12,6 @@ struct Words {
 };
 
 bool text_equal_nocase(const char* a, const char* b);
-char upper_char(char c);
 void text_upper(char* text);
 const char* skip_blanks(const char* p);
 void trim_right(char* text);

@@ -12,6 +12,10 @@ namespace text {
 // c in upper case when it is one of a to z; every other value, bytes of
 // 0x80 and above among them, as it is.
 constexpr int ascii_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 'a' + 'A' : c; }
+// The same for a char, as a char.
+constexpr char ascii_upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // Whether c separates the parts of a DOS path: a backslash, or a forward
 // slash, which counts as one.

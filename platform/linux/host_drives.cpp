@@ -209,7 +209,7 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     if (result < 0) return result;
     if (!pattern_fits(pattern)) return ERR_FILE_NOT_FOUND;
     if (attributes == ATTR_VOLUME) return ERR_FILE_NOT_FOUND;  // no entry is a volume label
-    for (char& c : pattern) c = upper_char(c);
+    for (char& c : pattern) c = text::ascii_upper(c);
     result = ERR_PATH_NOT_FOUND;
     // A listing still known to be true serves a search as it is: a
     // names-only search looks at no entry on the host and holds no
