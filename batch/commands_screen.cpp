@@ -41,7 +41,7 @@ void command_echo(BatchSession* session, BatchFrame*, const char* rest) {
     const char* text = rest[0] != '\0' ? rest + 1 : rest;
     char word[8];
     text::copy_bounded(word, skip_blanks(text), sizeof word);
-    trim_right(word);
+    text::trim_right(word);
     if (skip_blanks(text)[0] == '\0') {
         out_printf(batch_msg::ECHO_IS, session->echo_on ? "on" : "off");
     } else if (text_equal_nocase(word, "ON") && std::strlen(skip_blanks(text)) < sizeof word) {

@@ -19,12 +19,6 @@ const char* skip_blanks(const char* p) {
     return p;
 }
 
-void trim_right(char* text) {
-    size_t length = std::strlen(text);
-    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t'))
-        text[--length] = '\0';
-}
-
 bool is_word_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '='; }
 
 void split_words(const char* text, bool switches, Words* out) {

@@ -14,7 +14,6 @@ struct Words {
 bool text_equal_nocase(const char* a, const char* b);
 void text_upper(char* text);
 const char* skip_blanks(const char* p);
-void trim_right(char* text);
 // Space, tab, comma, semicolon and equals sign part a command's words.
 bool is_word_separator(char c);
 // Splits text into words; with switches, a '/' starts a word of its own

@@ -1,4 +1,5 @@
-// The bounded copy and append and the path joining of common/text.h.
+// The bounded copy and append, the cut of trailing blanks and the path
+// joining of common/text.h.
 #include "common/text.h"
 
 #include <cstring>
@@ -24,6 +25,13 @@ void append_bounded(char* dest, const char* src, int size) {
     }
     int used = static_cast<int>(static_cast<const char*>(end) - dest);
     copy_bounded(dest + used, src, size - used);
+}
+
+char* trim_right(char* s) {
+    size_t length = std::strlen(s);
+    while (length > 0 && (s[length - 1] == ' ' || s[length - 1] == '\t')) --length;
+    s[length] = '\0';
+    return s;
 }
 
 bool join_path(char* dest, const char* directory, const char* name, int size) {

@@ -1,6 +1,6 @@
 // Byte-string routines every part of the system shares: the ASCII upper
-// case, the path separator test, the bounded copy and append, and the
-// joining of a directory and a name. Strings
+// case, the path separator test, the bounded copy and append, the cut of
+// trailing blanks, and the joining of a directory and a name. Strings
 // are terminated byte strings (code page 437); where a routine takes a
 // size, the size counts the terminator, so the result holds at most
 // size - 1 characters and is always terminated (a size of 0 or less writes
@@ -27,6 +27,8 @@ void copy_bounded(char* dest, const char* src, int size);
 // in all. A dest with no terminator in its first size - 1 bytes is only
 // terminated at size - 1.
 void append_bounded(char* dest, const char* src, int size);
+// Cuts the blanks and tabs at the end of s; returns s.
+char* trim_right(char* s);
 // Writes directory and name into dest (size bytes) with one backslash
 // between them, none after an empty directory or one that ends in a
 // separator or a drive colon ("B:" and "NAME" are "B:NAME", the current
