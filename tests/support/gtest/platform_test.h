@@ -38,3 +38,12 @@ class PlatformTest : public ::testing::Test {
   private:
     bool drives_asked_;
 };
+
+// A PlatformTest with drive C mapped on a directory of its own, c_.
+class DriveCTest : public PlatformTest {
+  protected:
+    DriveCTest()
+        : PlatformTest(TestPlatformOptions().with_drives("C")), c_(test_platform_.drive('C')) {}
+
+    std::string c_;
+};
