@@ -1,7 +1,5 @@
 #include "installer/sequence/installer_main.h"
 
-#include <cstdlib>
-
 #include "installer/sequence/install_run.h"
 #include "installer/sequence/install_state.h"
 #include "installer/sequence/mouse_setup.h"
@@ -9,6 +7,7 @@
 #include "installer/sequence/startup.h"
 #include "installer/sequence/target_directory.h"
 #include "platform/clib/con_io.h"
+#include "platform/clib/heap_calls.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ struct StateRelease {
     InstallState* state;
     ~StateRelease() {
         release_install_state(state);
-        std::free(copy_buffer);
+        if (copy_buffer != nullptr) heap_release(copy_buffer);
         copy_buffer = nullptr;
     }
 };
