@@ -11,30 +11,13 @@
 #include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "batch/xcopy_request.h"
 #include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/drive_state_calls.h"
 
 namespace {
-
-enum XcopyLevel {
-    XCOPY_OK = 0,
-    XCOPY_NONE = 1,
-    XCOPY_BROKEN = 2,
-    XCOPY_USAGE = 4,
-    XCOPY_WRITE = 5
-};
-
-struct Xcopy {
-    char pattern[BATCH_ARG_SIZE];
-    bool subdirectories;  // /S
-    bool empty_too;       // /E
-    bool to_file;         // the target names one file
-    char target_file[BATCH_PATH_SIZE];
-    int copied;
-    int level;
-};
 
 // Makes the directory and the missing ones above it.
 bool make_tree(const char* path) {
@@ -105,33 +88,6 @@ int ask_target_kind(const char* target) {
     return ask_choice(question, "FD");
 }
 
-int parse_xcopy(const char* rest, Xcopy* run, char* source, char* target) {
-    Words words;
-    split_words(rest, true, &words);
-    int files = 0;
-    for (int i = 0; i < words.count; ++i) {
-        const char* word = words.word[i];
-        if (is_switch(word, "/S")) {
-            run->subdirectories = true;
-        } else if (is_switch(word, "/E")) {
-            run->empty_too = true;
-        } else if (word[0] == '/') {
-            if (!is_switch(word, "/Y") && !is_switch(word, "/-Y") && !is_switch(word, "/V")) {
-                out_printf(batch_msg::INVALID_SWITCH, word);
-                return XCOPY_USAGE;
-            }
-        } else if (files < 2) {
-            text::copy_bounded(files++ == 0 ? source : target, word, BATCH_PATH_SIZE);
-        } else {
-            out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
-            return XCOPY_USAGE;
-        }
-    }
-    if (files == 0) out_puts(batch_msg::PARAMETER_MISSING);
-    run->empty_too = run->empty_too && run->subdirectories;
-    return files == 0 ? XCOPY_USAGE : XCOPY_OK;
-}
-
 // Where the files come from and go to; XCOPY_OK or the ERRORLEVEL to stop with.
 int plan_xcopy(Xcopy* run, const char* source, char* source_dir, char* target) {
     if (is_directory(source)) {
@@ -170,6 +126,33 @@ bool cyclic(const Xcopy& run, const char* source_dir, const char* target) {
 }
 
 }  // namespace
+
+int parse_xcopy(const char* rest, Xcopy* run, char* source, char* target) {
+    Words words;
+    split_words(rest, true, &words);
+    int files = 0;
+    for (int i = 0; i < words.count; ++i) {
+        const char* word = words.word[i];
+        if (is_switch(word, "/S")) {
+            run->subdirectories = true;
+        } else if (is_switch(word, "/E")) {
+            run->empty_too = true;
+        } else if (word[0] == '/') {
+            if (!is_switch(word, "/Y") && !is_switch(word, "/-Y") && !is_switch(word, "/V")) {
+                out_printf(batch_msg::INVALID_SWITCH, word);
+                return XCOPY_USAGE;
+            }
+        } else if (files < 2) {
+            text::copy_bounded(files++ == 0 ? source : target, word, BATCH_PATH_SIZE);
+        } else {
+            out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
+            return XCOPY_USAGE;
+        }
+    }
+    if (files == 0) out_puts(batch_msg::PARAMETER_MISSING);
+    run->empty_too = run->empty_too && run->subdirectories;
+    return files == 0 ? XCOPY_USAGE : XCOPY_OK;
+}
 
 void command_xcopy(BatchSession* session, BatchFrame*, const char* rest) {
     Xcopy run{};
