@@ -24,6 +24,20 @@ long skip_rest_of_line(int handle, long offset) {
     }
 }
 
+// Up to count bytes from the handle, reading on after a read that gives
+// fewer until one gives none (the end of the file); how many, or the
+// negative result of a read that fails.
+long read_up_to(int handle, char* buffer, long count) {
+    long done = 0;
+    while (done < count) {
+        long got = dos_read(handle, buffer + done, static_cast<unsigned long>(count - done));
+        if (got < 0) return got;
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
 // The label a line names, upper case and at most 8 characters; false for
 // a line that is no label.
 bool line_label(const char* line, char* label) {
@@ -45,7 +59,7 @@ int read_batch_line(const char* path, long offset, char* line, int size, long* n
     if (handle < 0) return handle;
     long got = -1;
     if (dos_seek(handle, offset, dos::SEEK_FROM_START) == offset)
-        got = dos_read(handle, line, static_cast<unsigned long>(size - 1));
+        got = read_up_to(handle, line, size - 1);
     if (got <= 0) {
         dos_close(handle);
         return got < 0 ? static_cast<int>(got) : 0;
