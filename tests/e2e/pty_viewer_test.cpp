@@ -378,6 +378,23 @@ TEST_F(ViewerOnPty, OutputIntoAPipeOrAFileIsATranscriptWithoutWaitingForKeys) {
             << transcript;
         EXPECT_EQ(transcript.find('\x1b'), std::string::npos) << c.name;
         EXPECT_TRUE(ptytest::modes_are_cooked(run.modes())) << c.name;
+        // The whole report, as a pager writes its whole text when nobody
+        // sees its screen: every line of it in turn, well past the first
+        // screen, and its end line.
+        read_report();
+        ASSERT_GT(lines_.size(), 40u);
+        size_t at = 0;
+        for (size_t k = 0; k < lines_.size(); ++k) {
+            std::string line = lines_[k];
+            while (!line.empty() &&
+                   (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+                line.pop_back();
+            if (line.empty()) continue;
+            size_t found = transcript.find(line, at);
+            ASSERT_NE(found, std::string::npos) << c.name << ": report line " << k << ": " << line;
+            at = found + line.size();
+        }
+        EXPECT_LT(at, transcript.find("The file you just saw is DRAVELIN.TXT")) << c.name;
     }
 }
 
