@@ -93,7 +93,7 @@ void start_backends(const ProgramStart& program) {
     }
     static std::unique_ptr<host::HostApi> real_host = host::make_real_host();
     static std::unique_ptr<heap::HeapApi> arena =
-        heap::make_arena_heap(installer ? INSTALLER_HEAP_BYTES : HEAP_BYTES);
+        heap::make_arena_heap(program.installer ? INSTALLER_HEAP_BYTES : HEAP_BYTES);
 
     con::TerminalOptions options;
     options.handle_signals = true;
