@@ -67,11 +67,10 @@ struct InstallState {
 // and the update list at its capacity three times over (while the list
 // grows, its old room and its new room are held together, and the rooms it
 // gave back earlier lie in pieces too small for the next one), with room
-// for the heap's own headers. The real platform gives the installer a heap
-// of 4 MiB.
-constexpr size_t INSTALLER_HEAP_BYTES =
+// for the heap's own headers (within INSTALLER_HEAP_BYTES of
+// installer_main.h, the heap the installer is started with).
+constexpr size_t INSTALLER_HEAP_NEED =
     COPY_CHUNK + SCAN_BUFFER_SIZE + 3 * UPDATE_LIST_CAPACITY * sizeof(UpdateEntry) + 4096;
-static_assert(INSTALLER_HEAP_BYTES <= 4 * 1024 * 1024);
 
 // Empty texts, counts 0, no buffer, no update list.
 void init_install_state(InstallState* state);

@@ -9,6 +9,8 @@
 #include "platform/clib/con_io.h"
 #include "platform/clib/heap_calls.h"
 
+static_assert(INSTALLER_HEAP_NEED <= INSTALLER_HEAP_BYTES);
+
 namespace {
 
 // Gives the update list and the two buffers back should the run unwind to

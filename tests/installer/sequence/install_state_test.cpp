@@ -17,7 +17,7 @@ namespace {
 // The state over a heap of heap_bytes.
 class UpdateListTest : public PlatformTest {
   protected:
-    explicit UpdateListTest(size_t heap_bytes = INSTALLER_HEAP_BYTES)
+    explicit UpdateListTest(size_t heap_bytes = INSTALLER_HEAP_NEED)
         : PlatformTest(TestPlatformOptions().with_heap(heap_bytes)) {}
     void SetUp() override {
         PlatformTest::SetUp();

@@ -23,7 +23,7 @@ class SequenceTest : public PlatformTest {
   protected:
     // A heap of heap_bytes behind the heap calls (the installer's figure
     // unless a test asks for less).
-    explicit SequenceTest(size_t heap_bytes = INSTALLER_HEAP_BYTES);
+    explicit SequenceTest(size_t heap_bytes = INSTALLER_HEAP_NEED);
     ~SequenceTest() override;
 
     // The host directory of a drive (made on first use; drive C: is the

@@ -45,7 +45,7 @@ const std::string PANEL_QUESTION = "Do you have the PANEL OPTIMIZATION program?"
 
 class StartupTest : public SequenceTest {
   protected:
-    explicit StartupTest(size_t heap_bytes = INSTALLER_HEAP_BYTES) : SequenceTest(heap_bytes) {}
+    explicit StartupTest(size_t heap_bytes = INSTALLER_HEAP_NEED) : SequenceTest(heap_bytes) {}
     // A distribution disk 1 in host directory dir.
     void distribution(const std::string& dir, const std::string& key_file, const std::string& key,
                       std::vector<std::string> extra_lines = {"DISK2.KEY"}) {
