@@ -126,6 +126,14 @@ TEST(AsciiUpper, LeavesHighBytesHeldInASignedChar) {
     }
 }
 
+TEST(AsciiUpper, TheCharFormAgreesWithTheIntFormOnEveryByte) {
+    for (int byte = 0; byte < 0x100; ++byte) {
+        char c = static_cast<char>(byte);
+        int expected = text::ascii_upper(byte);
+        EXPECT_EQ(static_cast<unsigned char>(text::ascii_upper(c)), expected) << "byte " << byte;
+    }
+}
+
 TEST(Separator, IsABackslashOrASlash) {
     struct Case {
         int c;
