@@ -13,9 +13,14 @@ extern char** environ;
 
 namespace {
 
-constexpr int PARAMS_SIZE = 256;
+// A DOS command line holds 127 characters: FILE and its arguments (one
+// blank between each) after "/C ".
+constexpr size_t COMMAND_LINE_LENGTH = 127 - 3;
 
 const char USAGE[] = "quorvel-command: usage: quorvel-command /C FILE [ARGUMENTS...]\n";
+const char TOO_LONG[] =
+    "quorvel-command: command line longer than 127 characters: usage: quorvel-command /C FILE "
+    "[ARGUMENTS...]\n";
 
 const char HELP_TEXT[] =
     "Usage: quorvel-command /C FILE [ARGUMENTS...]\n"
@@ -33,18 +38,24 @@ bool is_run_switch(const char* text) {
     return std::strcmp(text, "/C") == 0 || std::strcmp(text, "/c") == 0;
 }
 
-// The batch program's parameters, one text as a command line gives them.
-bool join_arguments(int argc, char** argv, int first, char* out, size_t size) {
+// The length of FILE and its arguments as a command line gives them.
+size_t command_line_length(int argc, char** argv) {
+    size_t length = std::strlen(argv[2]);
+    for (int i = 3; i < argc; ++i) length += 1 + std::strlen(argv[i]);
+    return length;
+}
+
+// The batch program's parameters, one text as a command line gives them
+// (out holds COMMAND_LINE_LENGTH + 1 bytes).
+void join_arguments(int argc, char** argv, char* out) {
     size_t used = 0;
     out[0] = '\0';
-    for (int i = first; i < argc; ++i) {
+    for (int i = 3; i < argc; ++i) {
         size_t length = std::strlen(argv[i]);
-        if (used + length + 2 > size) return false;
         if (used > 0) out[used++] = ' ';
         std::memcpy(out + used, argv[i], length + 1);
         used += length;
     }
-    return true;
 }
 
 }  // namespace
@@ -52,12 +63,16 @@ bool join_arguments(int argc, char** argv, int first, char* out, size_t size) {
 int main(int argc, char** argv) {
     int answered = answer_standard_option(argc, argv, "quorvel-command", HELP_TEXT, environ);
     if (answered >= 0) return answered;
-    char params[PARAMS_SIZE];
-    if (argc < 3 || !is_run_switch(argv[1]) ||
-        !join_arguments(argc, argv, 3, params, sizeof params)) {
+    if (argc < 3 || !is_run_switch(argv[1])) {
         std::fputs(USAGE, stderr);
         return USAGE_STATUS;
     }
+    if (command_line_length(argc, argv) > COMMAND_LINE_LENGTH) {
+        std::fputs(TOO_LONG, stderr);
+        return USAGE_STATUS;
+    }
+    char params[COMMAND_LINE_LENGTH + 1];
+    join_arguments(argc, argv, params);
     start_real_platform("quorvel-command", true);
     // A prompt that finds the keyboard input ended ends the program.
     con_set_input_end_exits();

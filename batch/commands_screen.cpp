@@ -14,8 +14,10 @@ namespace {
 
 constexpr char CTRL_Z = 0x1A;
 
-// Writes the file to the screen up to its Ctrl+Z; false when it cannot be opened.
+// Writes the file up to its Ctrl+Z, its bytes as they are; false when it
+// cannot be opened. NUL reads as empty.
 bool show_file(const char* path) {
+    if (names_nul(path)) return true;
     int handle = dos_open(path, dos::OPEN_READ);
     if (handle < 0) return false;
     char chunk[512];
@@ -23,7 +25,7 @@ bool show_file(const char* path) {
     while ((got = dos_read(handle, chunk, sizeof chunk)) > 0) {
         const void* z = std::memchr(chunk, CTRL_Z, static_cast<size_t>(got));
         long shown = z ? static_cast<const char*>(z) - chunk : got;
-        for (long i = 0; i < shown; ++i) out_putc(static_cast<unsigned char>(chunk[i]));
+        out_bytes(chunk, static_cast<size_t>(shown));
         if (z != nullptr) break;
     }
     dos_close(handle);

@@ -58,6 +58,17 @@ void run_line(BatchSession* session, BatchFrame* frame, const char* text) {
     if (piped[0] != '\0' && !session->stopped && !frame->done) run_line(session, frame, piped);
 }
 
+// Keeps one parameter (cut to BATCH_ARG_SIZE - 1 characters); nothing when
+// the frame is full, which a line of BATCH_LINE_SIZE never makes it.
+void add_arg(BatchFrame* frame, int* used, const char* word, int length) {
+    if (length > BATCH_ARG_SIZE - 1) length = BATCH_ARG_SIZE - 1;
+    if (frame->arg_count >= BATCH_MAX_ARGS || *used + length + 1 > BATCH_ARGS_TEXT) return;
+    frame->arg_at[frame->arg_count++] = static_cast<short>(*used);
+    std::memcpy(frame->arg_text + *used, word, static_cast<size_t>(length));
+    frame->arg_text[*used + length] = '\0';
+    *used += length + 1;
+}
+
 }  // namespace
 
 void run_command(BatchSession* session, BatchFrame* frame, const char* text) {
@@ -118,11 +129,15 @@ bool setup_frame(BatchFrame* frame, const char* path, const char* name, const ch
     frame->offset = 0;
     frame->shift = 0;
     frame->done = false;
-    text_copy(frame->args[0], BATCH_ARG_SIZE, name);
-    Words words;
-    split_words(params, false, &words);
-    frame->arg_count = 1;
-    for (int i = 0; i < words.count && frame->arg_count < BATCH_MAX_ARGS; ++i)
-        text_copy(frame->args[frame->arg_count++], BATCH_ARG_SIZE, words.word[i]);
+    frame->arg_count = 0;
+    int used = 0;
+    add_arg(frame, &used, name, static_cast<int>(std::strlen(name)));
+    for (const char* p = params; *p != '\0';) {
+        while (is_separator(*p)) ++p;
+        int length = 0;
+        while (p[length] != '\0' && !is_separator(p[length])) ++length;
+        if (length > 0) add_arg(frame, &used, p, length);
+        p += length;
+    }
     return true;
 }

@@ -17,24 +17,21 @@ enum Target { TO_SCREEN, TO_FILE, TO_NOWHERE };
 Target target = TO_SCREEN;
 int target_handle = -1;
 
-void out_write(const char* bytes, size_t count) {
+// Text to where the output goes; a file gets DOS line ends unless raw.
+void out_write(const char* bytes, size_t count, bool raw = false) {
     if (target == TO_NOWHERE) return;
     if (target == TO_SCREEN) {
         for (size_t i = 0; i < count; ++i) con_putc(static_cast<unsigned char>(bytes[i]));
         return;
     }
-    for (size_t i = 0; i < count; ++i) {  // a file gets DOS line ends
+    if (raw) {
+        dos_write(target_handle, bytes, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
         if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) dos_write(target_handle, "\r", 1);
         dos_write(target_handle, bytes + i, 1);
     }
-}
-
-bool is_nul(const char* name) {
-    char directory[BATCH_PATH_SIZE], leaf[BATCH_ARG_SIZE];
-    split_path(name, directory, sizeof directory, leaf, sizeof leaf);
-    char* dot = std::strpbrk(leaf, ".:");
-    if (dot != nullptr) *dot = '\0';
-    return text_equal_nocase(leaf, "NUL");
 }
 
 // Cuts the name after a '>' or '<' out of the line; p is at the sign.
@@ -50,7 +47,7 @@ void take_name(char* p, int sign_length, char* name, int size) {
 }
 
 bool open_target(const char* name, bool append) {
-    if (name[0] == '\0' || is_nul(name)) {
+    if (name[0] == '\0' || names_nul(name)) {
         target = TO_NOWHERE;
         return true;
     }
@@ -69,6 +66,8 @@ bool open_target(const char* name, bool append) {
 }  // namespace
 
 void out_puts(const char* text) { out_write(text, std::strlen(text)); }
+
+void out_bytes(const char* bytes, size_t count) { out_write(bytes, count, true); }
 
 void out_putc(int c) {
     char byte = static_cast<char>(c);

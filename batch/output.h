@@ -2,10 +2,14 @@
 // file or NUL (">NAME", ">>NAME").
 #pragma once
 
+#include <cstddef>
+
 #include "batch/session.h"
 
 void out_puts(const char* text);
 void out_putc(int c);
+// Bytes as they are: a file gets them unchanged (the screen shows them).
+void out_bytes(const char* bytes, size_t count);
 int out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Takes the redirections out of a command line (in place) and sends the
