@@ -27,7 +27,10 @@ const char HELP_TEXT[] =
     "       quorvel-command --help | --version\n"
     "Runs the DOS batch program FILE (.BAT may be left off) of the current\n"
     "directory over the DOS drives; the exit status is its last ERRORLEVEL\n"
-    "(1 when FILE is no batch program).\n"
+    "(1 when FILE is no batch program). When FILE is an internal command (FOR,\n"
+    "ECHO, COPY ...), runs that command with its arguments instead, as typed at\n"
+    "DOS's prompt (FOR %V IN (set) DO command). FILE and its arguments make at\n"
+    "most 127 characters with the \"/C \" before them.\n"
     "\n"
     "Environment:\n"
     "  DOS_DRIVE_A .. DOS_DRIVE_Z  the host directory of each DOS drive; several\n"
@@ -76,6 +79,14 @@ int main(int argc, char** argv) {
     start_real_platform("quorvel-command", true);
     // A prompt that finds the keyboard input ended ends the program.
     con_set_input_end_exits();
-    int level = batch_run("", argv[2], params);
+    int level;
+    if (batch_is_command(argv[2])) {
+        // An internal command, as DOS's command processor runs one after /C.
+        char line[COMMAND_LINE_LENGTH + 2];
+        std::snprintf(line, sizeof line, "%s%s%s", argv[2], params[0] != '\0' ? " " : "", params);
+        level = batch_run_line("", line);
+    } else {
+        level = batch_run("", argv[2], params);
+    }
     return level < 0 ? 1 : level;
 }

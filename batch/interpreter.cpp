@@ -41,13 +41,8 @@ void change_drive(const char* word) {
     if (drive < 0 || drive >= 26 || dos_get_drive() != drive) out_puts(batch_msg::INVALID_DRIVE);
 }
 
-void echo_prompt(const char* text) {
-    char directory[BATCH_PATH_SIZE];
-    if (dos_getcwd(directory, sizeof directory) < 0) directory[0] = '\0';
-    con_printf("\n%s>%s\n", directory, text);  // never redirected
-}
+}  // namespace
 
-// One line's command with its redirections; a pipe's second part after it.
 void run_line(BatchSession* session, BatchFrame* frame, const char* text) {
     char command[BATCH_LINE_SIZE], piped[BATCH_LINE_SIZE];
     text_copy(command, sizeof command, text);
@@ -69,7 +64,11 @@ void add_arg(BatchFrame* frame, int* used, const char* word, int length) {
     *used += length + 1;
 }
 
-}  // namespace
+void echo_prompt(const char* text) {
+    char directory[BATCH_PATH_SIZE];
+    if (dos_getcwd(directory, sizeof directory) < 0) directory[0] = '\0';
+    con_printf("\n%s>%s\n", directory, text);  // never redirected
+}
 
 void run_command(BatchSession* session, BatchFrame* frame, const char* text) {
     const char* p = skip_blanks(text);

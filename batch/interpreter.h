@@ -4,7 +4,13 @@
 
 #include "batch/session.h"
 
-// Runs one command line (its %-replacements made).
+// Shows a command after the prompt of the current directory ("C:\DESIGN>"),
+// as echo on does; never redirected.
+void echo_prompt(const char* text);
+// Runs a line's command with its redirections (and a pipe's second part
+// after it); its %-replacements made.
+void run_line(BatchSession* session, BatchFrame* frame, const char* text);
+// Runs one command (its %-replacements made, its redirections taken out).
 void run_command(BatchSession* session, BatchFrame* frame, const char* text);
 // Runs the frame's lines until it is done or the session has stopped.
 void run_frame(BatchSession* session, BatchFrame* frame);

@@ -193,6 +193,17 @@ TEST_F(CommandProgram, CtrlCOnATerminalAsksToTerminateTheBatchJob) {
     }
 }
 
+TEST_F(CommandProgram, AnInternalCommandAfterSlashCRunsAsTypedAtThePrompt) {
+    ASSERT_TRUE(write_file((dir_ / "B.TXT").string(), "b"));
+    ASSERT_TRUE(write_file((dir_ / "A.TXT").string(), "a"));
+    CapturedRun result = command({"/C", "FOR", "%V", "IN", "(*.TXT", "%%X)", "DO", "@ECHO", "%V"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "A.TXT\nB.TXT\n%%X\n");
+    CapturedRun copy = command({"/c", "copy", "A.TXT", "C.TXT"});
+    EXPECT_EQ(copy.out, "        1 file(s) copied\n");
+    EXPECT_EQ(read_file((dir_ / "C.TXT").string()), "a");
+}
+
 TEST_F(CommandProgram, ACommandLineOf127CharactersAndNoLonger) {
     ASSERT_TRUE(write_file((dir_ / "T.BAT").string(), "@ECHO %1\r\n@SHIFT\r\n@ECHO %9\r\n"));
     // "/C T.BAT ", 97 + 16 + 5 characters: 127.

@@ -138,7 +138,9 @@ TEST_F(FilesTest, EachSourceReadInTheModeOfTheSwitchBeforeOrAfterIt) {
 }
 
 TEST_F(FilesTest, TypeIntoAFileKeepsTheBytesUpToTheCtrlZ) {
-    put("MIXED.TXT", "unix\ndos\r\nlone cr\rend\x1A" "after");
+    put("MIXED.TXT",
+        "unix\ndos\r\nlone cr\rend\x1A"
+        "after");
     put("AUTOEXEC.BAT", "@ECHO OFF\r\n");
     put("ADD.TXT", "SET X=1\r\n");
     EXPECT_EQ(run({"@ECHO OFF", "TYPE MIXED.TXT > O.TXT", "TYPE MIXED.TXT >> O.TXT",
