@@ -21,6 +21,8 @@ void command_call(BatchSession* session, BatchFrame* frame, const char* rest);
 void command_shift(BatchSession* session, BatchFrame* frame, const char* rest);
 void command_exit(BatchSession* session, BatchFrame* frame, const char* rest);
 void command_set(BatchSession* session, BatchFrame* frame, const char* rest);
+// CHOICE (commands_choice.cpp).
+void command_choice(BatchSession* session, BatchFrame* frame, const char* rest);
 // FOR (commands_for.cpp).
 void command_for(BatchSession* session, BatchFrame* frame, const char* rest);
 // IF (commands_if.cpp).

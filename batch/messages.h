@@ -32,6 +32,15 @@ inline constexpr char PAUSE[] = "Press any key to continue . . .";
 inline constexpr char TERMINATE[] = "Terminate batch job (Y/N)?";
 inline constexpr char DELETE_ALL[] = "All files in directory will be deleted!\nAre you sure (Y/N)?";
 
+// CHOICE
+inline constexpr char CHOICE_BAD_KEYS[] =
+    "CHOICE: invalid choice switch syntax. Expected form: /C[:]choices\n";
+inline constexpr char CHOICE_BAD_TIMEOUT[] =
+    "CHOICE: invalid time-out switch syntax. Expected form /T[:]c,nn\n";
+inline constexpr char CHOICE_BAD_DEFAULT[] =
+    "CHOICE: Timeout default not in specified (or default) choices.\n";
+inline constexpr char CHOICE_BAD_SWITCH[] = "CHOICE: invalid switch - %s\n";
+
 // COPY
 inline constexpr char COPIED[] = "%9d file(s) copied\n";
 inline constexpr char ONTO_ITSELF[] = "File cannot be copied onto itself\n";

@@ -117,4 +117,102 @@ TEST_F(BatchTable, For) {
     });
 }
 
+TEST_F(BatchTable, Choice) {
+    run_cases({
+        {"the keys Y and N; the key's position is the ERRORLEVEL",
+         {},
+         {"@ECHO OFF", "CHOICE Go on", "IF ERRORLEVEL 2 ECHO no", "IF NOT ERRORLEVEL 2 ECHO yes"},
+         "xn",
+         "Go on[Y,N]?\aN\nno\n",
+         2,
+         {}},
+        {"keys of its own, without the list, and quoted text",
+         {},
+         {"@ECHO OFF", "CHOICE /C:abc /N \"Which / one? \"", "IF ERRORLEVEL 3 ECHO three",
+          "choice /cXyZ", "IF ERRORLEVEL 3 ECHO three again"},
+         "Cz",
+         "Which / one? C\nthree\n[X,Y,Z]?Z\nthree again\n",
+         3,
+         {}},
+        {"/S tells the cases apart",
+         {},
+         {"@ECHO OFF", "CHOICE /S /C:aA Case"},
+         "A",
+         "Case[a,A]?A\n",
+         2,
+         {}},
+        {"Esc, also the end of the keyboard input, ends it as PAUSE goes on",
+         {},
+         {"@ECHO OFF", "CHOICE /C:YN Sure", "ECHO after"},
+         "",
+         "Sure[Y,N]?\nafter\n",
+         0,
+         {}},
+        {"Ctrl+C asks to end the batch job; N goes on with ERRORLEVEL 0",
+         {},
+         {"@ECHO OFF", "CHOICE", "ECHO after"},
+         "q\x03n",  // q waits for CHOICE, which reads the Ctrl+C after it
+         "[Y,N]?\a^C\nTerminate batch job (Y/N)?N\nafter\n",
+         0,
+         {}},
+        {"wrong parameters: 255",
+         {},
+         {"@ECHO OFF", "CHOICE /C", "CHOICE /T:Y", "CHOICE /T:Q,5", "CHOICE /T:Y,100", "CHOICE /X"},
+         "",
+         "CHOICE: invalid choice switch syntax. Expected form: /C[:]choices\n"
+         "CHOICE: invalid time-out switch syntax. Expected form /T[:]c,nn\n"
+         "CHOICE: Timeout default not in specified (or default) choices.\n"
+         "CHOICE: invalid time-out switch syntax. Expected form /T[:]c,nn\n"
+         "CHOICE: invalid switch - /X\n",
+         255,
+         {}},
+        {"with /T a key typed in time counts",
+         {},
+         {"@ECHO OFF", "CHOICE /T:N,05 Wait"},
+         "y",
+         "Wait[Y,N]?Y\n",
+         1,
+         {}},
+    });
+}
+
+TEST_F(BatchTest, ChoiceTakesTheDefaultKeyOnceItsTimeHasPassed) {
+    p.console.set_idle_polls(3);  // nothing typed during three waits
+    EXPECT_EQ(run({"@ECHO OFF", "CHOICE /C:ABC /T:b,12 Pick"}), 2);
+    EXPECT_EQ(out, "Pick[A,B,C]?B\n");
+    EXPECT_EQ(p.host.clock_ms(), 12000);  // one wait of the whole time
+    p.console.set_idle_polls(3);
+    EXPECT_EQ(run({"@ECHO OFF", "CHOICE /T:Y,0"}), 1);
+    EXPECT_EQ(out, "[Y,N]?Y\n");
+    EXPECT_EQ(p.host.clock_ms(), 12000);  // no wait at all
+}
+
+// Keys that come only after the keyboard has been waited on a few times.
+class KeysAfterWaits : public con::MemoryConsole {
+  public:
+    explicit KeysAfterWaits(host::FakeHost* clock) : clock_(clock) {}
+    bool key_waiting() override { return waits_ >= 2 && MemoryConsole::key_waiting(); }
+    bool wait_key(int timeout_ms) override {
+        if (waits_ >= 2) return MemoryConsole::wait_key(timeout_ms);
+        ++waits_;
+        clock_->advance_clock(timeout_ms / 4);  // a signal ended the wait early
+        return false;
+    }
+
+  private:
+    host::FakeHost* clock_;
+    int waits_ = 0;
+};
+
+TEST_F(BatchTest, ChoiceWaitsAgainWhenAWaitEndsEarly) {
+    KeysAfterWaits keys(&p.host);
+    p.platform.console = &keys;
+    keys.push_keys("n");
+    batch("T.BAT", {"@CHOICE /T:Y,8"});
+    EXPECT_EQ(batch_run("", "T.BAT", ""), 2);
+    EXPECT_EQ(keys.output(), "[Y,N]?N\n");
+    EXPECT_EQ(p.host.clock_ms(), 2000 + 1500);
+    p.platform.console = &p.console;
+}
+
 }  // namespace

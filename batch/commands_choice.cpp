@@ -1,0 +1,166 @@
+// CHOICE [/C[:]keys] [/N] [/S] [/T[:]c,nn] [text]: asks for one of the keys
+// and sets ERRORLEVEL to its position (1 for the first); 255 for wrong
+// parameters, 0 when Ctrl+C or Esc (also the end of the keyboard input)
+// ended the question.
+#include <cstdio>
+#include <cstring>
+
+#include "batch/commands.h"
+#include "batch/keys.h"
+#include "batch/messages.h"
+#include "batch/output.h"
+#include "batch/text.h"
+#include "platform/clib/con_io.h"
+#include "platform/clib/host_calls.h"
+
+namespace {
+
+constexpr int CHOICE_WRONG = 255;
+constexpr int MAX_KEYS = 36;
+
+struct Choice {
+    char keys[MAX_KEYS + 1] = "YN";
+    bool show_keys = true;    // not /N
+    bool exact_case = false;  // /S
+    int default_key = 0;      // /T's c, 0 without /T
+    int seconds = 0;
+    char text[BATCH_LINE_SIZE] = {};
+};
+
+bool take_keys(const char* value, Choice* choice) {
+    if (*value == ':') ++value;
+    size_t length = std::strlen(value);
+    if (length == 0 || length > MAX_KEYS) return false;
+    std::memcpy(choice->keys, value, length + 1);
+    return true;
+}
+
+// "c,nn": the key chosen after nn seconds (0 to 99).
+bool take_timeout(const char* value, Choice* choice) {
+    if (*value == ':') ++value;
+    if (value[0] == '\0' || value[1] != ',') return false;
+    const char* digits = value + 2;
+    size_t count = std::strspn(digits, "0123456789");
+    if (count == 0 || count > 2 || digits[count] != '\0') return false;
+    choice->default_key = static_cast<unsigned char>(value[0]);
+    choice->seconds = digits[0] - '0';
+    if (count == 2) choice->seconds = choice->seconds * 10 + digits[1] - '0';
+    return true;
+}
+
+// The word at p up to a blank into word; what follows it.
+const char* take_word(const char* p, char* word, int size) {
+    int length = 0;
+    while (*p != '\0' && *p != ' ' && *p != '\t') {
+        if (length < size - 1) word[length++] = *p;
+        ++p;
+    }
+    word[length] = '\0';
+    return p;
+}
+
+// The switches, then the text (the rest of the line, its quotes taken off).
+bool parse_choice(const char* rest, Choice* choice) {
+    const char* p = skip_blanks(rest);
+    while (*p == '/') {
+        char word[BATCH_ARG_SIZE];
+        p = skip_blanks(take_word(p, word, sizeof word));
+        char name = upper_char(word[1]);
+        bool bare = word[2] == '\0';
+        if (name == 'C' && take_keys(word + 2, choice)) continue;
+        if (name == 'N' && bare) {
+            choice->show_keys = false;
+            continue;
+        }
+        if (name == 'S' && bare) {
+            choice->exact_case = true;
+            continue;
+        }
+        if (name == 'T' && take_timeout(word + 2, choice)) continue;
+        if (name == 'C')
+            out_puts(batch_msg::CHOICE_BAD_KEYS);
+        else if (name == 'T')
+            out_puts(batch_msg::CHOICE_BAD_TIMEOUT);
+        else
+            out_printf(batch_msg::CHOICE_BAD_SWITCH, word);
+        return false;
+    }
+    text_copy(choice->text, sizeof choice->text, p);
+    trim_right(choice->text);
+    size_t length = std::strlen(choice->text);
+    if (length >= 2 && choice->text[0] == '"' && choice->text[length - 1] == '"') {
+        choice->text[length - 1] = '\0';
+        std::memmove(choice->text, choice->text + 1, length - 1);
+    }
+    if (!choice->exact_case) text_upper(choice->keys);
+    return true;
+}
+
+// The position (from 1) of key among the keys; 0 for none.
+int position(const Choice& choice, int key) {
+    char wanted = static_cast<char>(key);
+    if (!choice.exact_case) wanted = upper_char(wanted);
+    const char* at = key > 0 ? std::strchr(choice.keys, wanted) : nullptr;
+    return at != nullptr ? static_cast<int>(at - choice.keys) + 1 : 0;
+}
+
+void show_question(const Choice& choice) {
+    out_puts(choice.text);
+    if (!choice.show_keys) return;
+    out_putc('[');
+    for (int i = 0; choice.keys[i] != '\0'; ++i) {
+        if (i > 0) out_putc(',');
+        out_putc(choice.keys[i]);
+    }
+    out_puts("]?");
+}
+
+// Waits for a key until the time of /T has passed; false when it has.
+bool key_in_time(int64_t deadline) {
+    for (;;) {
+        int64_t left = deadline - host_clock_ms();
+        if (left <= 0) return false;
+        if (con_wait_key(left > 100000 ? 100000 : static_cast<int>(left))) return true;
+    }
+}
+
+}  // namespace
+
+void command_choice(BatchSession* session, BatchFrame*, const char* rest) {
+    Choice choice;
+    if (!parse_choice(rest, &choice)) {
+        session->errorlevel = CHOICE_WRONG;
+        return;
+    }
+    if (choice.default_key != 0 && position(choice, choice.default_key) == 0) {
+        out_puts(batch_msg::CHOICE_BAD_DEFAULT);
+        session->errorlevel = CHOICE_WRONG;
+        return;
+    }
+    show_question(choice);
+    int64_t deadline = host_clock_ms() + choice.seconds * 1000;
+    for (;;) {
+        int key;
+        if (choice.default_key != 0 && !key_in_time(deadline))
+            key = choice.default_key;
+        else
+            key = con_getch();
+        if (key == KEY_CTRL_C) {
+            session->errorlevel = 0;
+            ask_terminate(session);
+            return;
+        }
+        if (key == KEY_ESCAPE) {
+            out_puts("\n");
+            session->errorlevel = 0;
+            return;
+        }
+        int at = position(choice, key);
+        if (at > 0) {
+            out_printf("%c\n", choice.keys[at - 1]);
+            session->errorlevel = at;
+            return;
+        }
+        out_putc('\a');  // not one of the keys
+    }
+}
