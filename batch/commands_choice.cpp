@@ -120,7 +120,7 @@ bool key_in_time(int64_t deadline) {
     for (;;) {
         int64_t left = deadline - host_clock_ms();
         if (left <= 0) return false;
-        if (con_wait_key(left > 100000 ? 100000 : static_cast<int>(left))) return true;
+        if (in_wait_key(left > 100000 ? 100000 : static_cast<int>(left))) return true;
     }
 }
 
@@ -144,7 +144,7 @@ void command_choice(BatchSession* session, BatchFrame*, const char* rest) {
         if (choice.default_key != 0 && !key_in_time(deadline))
             key = choice.default_key;
         else
-            key = con_getch();
+            key = in_getch();
         if (key == KEY_CTRL_C) {
             session->errorlevel = 0;
             ask_terminate(session);

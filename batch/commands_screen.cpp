@@ -58,7 +58,7 @@ void command_rem(BatchSession*, BatchFrame*, const char*) {}
 
 void command_pause(BatchSession* session, BatchFrame*, const char*) {
     out_puts(batch_msg::PAUSE);
-    int key = con_getch();
+    int key = in_getch();
     out_puts("\n");
     if (key == KEY_CTRL_C) ask_terminate(session);
 }

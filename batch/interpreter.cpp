@@ -1,5 +1,6 @@
 #include "batch/interpreter.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "batch/commands.h"
@@ -41,18 +42,6 @@ void change_drive(const char* word) {
     if (drive < 0 || drive >= 26 || dos_get_drive() != drive) out_puts(batch_msg::INVALID_DRIVE);
 }
 
-}  // namespace
-
-void run_line(BatchSession* session, BatchFrame* frame, const char* text) {
-    char command[BATCH_LINE_SIZE], piped[BATCH_LINE_SIZE];
-    text_copy(command, sizeof command, text);
-    if (redirect_begin(command, piped, sizeof piped)) {
-        run_command(session, frame, command);
-        redirect_end();
-    }
-    if (piped[0] != '\0' && !session->stopped && !frame->done) run_line(session, frame, piped);
-}
-
 // Keeps one parameter (cut to BATCH_ARG_SIZE - 1 characters); nothing when
 // the frame is full, which a line of BATCH_LINE_SIZE never makes it.
 void add_arg(BatchFrame* frame, int* used, const char* word, int length) {
@@ -62,6 +51,53 @@ void add_arg(BatchFrame* frame, int* used, const char* word, int length) {
     std::memcpy(frame->arg_text + *used, word, static_cast<size_t>(length));
     frame->arg_text[*used + length] = '\0';
     *used += length + 1;
+}
+
+
+// A name for a pipe's file in the root of the current drive that no file
+// has; false when every one is taken.
+bool pipe_file_name(char* path, int size) {
+    for (int n = 1; n <= 99; ++n) {
+        std::snprintf(path, static_cast<size_t>(size), "%c:\\PIPE%d.$$$", 'A' + dos_get_drive(), n);
+        dos::FindBlock block;
+        if (dos_find_first(path, dos::ATTR_ALL, &block) == dos::ERR_FILE_NOT_FOUND ||
+            dos_find_first(path, dos::ATTR_ALL, &block) == dos::ERR_NO_MORE_FILES)
+            return true;
+    }
+    return false;
+}
+
+// A line's first command, its input from input (a pipe's file) when given;
+// the command after a '|' gets the first one's output through a file of
+// its own, removed afterwards.
+void run_piped(BatchSession* session, BatchFrame* frame, const char* text, const char* input) {
+    char command[BATCH_LINE_SIZE], piped[BATCH_LINE_SIZE] = {};
+    text_copy(command, sizeof command, text);
+    char* bar = std::strchr(command, '|');
+    char pipe_path[BATCH_PATH_SIZE] = {};
+    if (bar != nullptr) {
+        text_copy(piped, sizeof piped, bar + 1);
+        *bar = '\0';
+        if (!pipe_file_name(pipe_path, sizeof pipe_path)) {
+            out_puts(batch_msg::PIPE_ERROR);
+            return;
+        }
+    }
+    Redirection saved;
+    bool ran = redirect_begin(command, bar != nullptr ? pipe_path : nullptr, input, &saved);
+    if (ran) {
+        run_command(session, frame, command);
+        redirect_end(saved);
+    }
+    if (bar == nullptr) return;
+    if (ran && !session->stopped && !frame->done) run_piped(session, frame, piped, pipe_path);
+    dos_remove(pipe_path);
+}
+
+}  // namespace
+
+void run_line(BatchSession* session, BatchFrame* frame, const char* text) {
+    run_piped(session, frame, text, nullptr);
 }
 
 void echo_prompt(const char* text) {

@@ -26,6 +26,7 @@ inline constexpr char INVALID_PARAMETER[] = "Invalid parameter - %s\n";
 inline constexpr char OUT_OF_ENVIRONMENT[] = "Out of environment space\n";
 inline constexpr char NESTING_TOO_DEEP[] = "Insufficient memory\n";
 inline constexpr char BATCH_FILE_MISSING[] = "Batch file missing\n";
+inline constexpr char PIPE_ERROR[] = "Intermediate file error during pipe\n";
 inline constexpr char FOR_NESTED[] = "FOR cannot be nested\n";
 inline constexpr char ECHO_IS[] = "ECHO is %s\n";
 inline constexpr char PAUSE[] = "Press any key to continue . . .";

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "batch/file_copy.h"
+#include "batch/keys.h"
+#include "batch/messages.h"
 #include "batch/paths.h"
 #include "batch/text.h"
 #include "platform/clib/con_io.h"
@@ -16,6 +18,16 @@ enum Target { TO_SCREEN, TO_FILE, TO_NOWHERE };
 
 Target target = TO_SCREEN;
 int target_handle = -1;
+
+// Where keys come from: the keyboard, a file (its handle), or NUL.
+constexpr int NO_INPUT = -1;
+constexpr int INPUT_EMPTY = -2;
+int input_handle = NO_INPUT;
+
+void close_input(const Redirection& saved) {
+    if (input_handle >= 0 && input_handle != saved.input) dos_close(input_handle);
+    input_handle = saved.input;
+}
 
 // Text to where the output goes; a file gets DOS line ends unless raw.
 void out_write(const char* bytes, size_t count, bool raw = false) {
@@ -86,32 +98,62 @@ int out_printf(const char* format, ...) {
     return length;
 }
 
-bool redirect_begin(char* line, char* piped, int piped_size) {
-    piped[0] = '\0';
-    char* bar = std::strchr(line, '|');
-    if (bar != nullptr) {
-        text_copy(piped, piped_size, bar + 1);
-        *bar = '\0';
-    }
-    char output[BATCH_PATH_SIZE] = {};
-    bool redirected = bar != nullptr, append = false;
+void redirect_save(Redirection* saved) {
+    saved->target = target;
+    saved->handle = target_handle;
+    saved->input = input_handle;
+}
+
+bool redirect_begin(char* line, const char* pipe_output, const char* pipe_input,
+                    Redirection* saved) {
+    redirect_save(saved);
+    char output[BATCH_PATH_SIZE] = {}, input[BATCH_PATH_SIZE] = {};
+    bool redirected = pipe_output != nullptr, append = false, from_file = pipe_input != nullptr;
+    if (pipe_output != nullptr) text_copy(output, sizeof output, pipe_output);
+    if (pipe_input != nullptr) text_copy(input, sizeof input, pipe_input);
     for (char* p = line; (p = std::strpbrk(p, "<>")) != nullptr;) {
         char name[BATCH_PATH_SIZE];
         bool out = *p == '>';
         int sign_length = out && p[1] == '>' ? 2 : 1;
-        if (out) append = sign_length == 2;
         take_name(p, sign_length, name, sizeof name);
         if (out) {
+            append = sign_length == 2;
             text_copy(output, sizeof output, name);
             redirected = true;
+        } else {
+            text_copy(input, sizeof input, name);
+            from_file = true;
         }
     }
-    if (!redirected) return true;
-    return open_target(bar != nullptr && output[0] == '\0' ? "NUL" : output, append);
+    if (from_file) {
+        int handle = names_nul(input) ? -1 : dos_open(input, dos::OPEN_READ);
+        if (handle < 0 && !names_nul(input)) {
+            con_puts(batch_msg::FILE_NOT_FOUND);
+            return false;
+        }
+        input_handle = handle >= 0 ? handle : INPUT_EMPTY;
+    }
+    if (redirected && !open_target(output, append)) {
+        close_input(*saved);
+        return false;
+    }
+    return true;
 }
 
-void redirect_end() {
-    if (target == TO_FILE) dos_close(target_handle);
-    target = TO_SCREEN;
-    target_handle = -1;
+void redirect_end(const Redirection& saved) {
+    if (target == TO_FILE && target_handle != saved.handle) dos_close(target_handle);
+    close_input(saved);
+    target = static_cast<Target>(saved.target);
+    target_handle = saved.handle;
 }
+
+bool input_redirected() { return input_handle != NO_INPUT; }
+
+int in_getch() {
+    if (input_handle == NO_INPUT) return con_getch();
+    unsigned char byte = 0;
+    if (input_handle == INPUT_EMPTY || dos_read(input_handle, &byte, 1) != 1) return KEY_ESCAPE;
+    return byte;
+}
+
+bool in_wait_key(int timeout_ms) { return input_handle != NO_INPUT || con_wait_key(timeout_ms); }

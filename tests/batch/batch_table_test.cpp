@@ -176,6 +176,54 @@ TEST_F(BatchTable, Choice) {
     });
 }
 
+TEST_F(BatchTable, InputRedirectionAndPipes) {
+    const std::vector<std::pair<std::string, std::string>> sub = {
+        {"SUB/ONE.TXT", "1"}, {"SUB/TWO.TXT", "2"}, {"ANS.TXT", "y"}, {"A.TXT", "aaa\r\n"}};
+    run_cases({
+        {"ECHO Y| answers DEL's question; the pipe's file is gone afterwards",
+         sub,
+         {"@ECHO OFF", "ECHO Y| DEL SUB\\*.*"},
+         "",
+         "All files in directory will be deleted!\nAre you sure (Y/N)?Y\n",
+         0,
+         {{"SUB/ONE.TXT", std::nullopt}, {"PIPE1.$$$", std::nullopt}}},
+        {"an answer N through a pipe keeps the files",
+         sub,
+         {"@ECHO OFF", "ECHO n | DEL SUB", "TYPE ANS.TXT|DEL SUB\\ONE.TXT"},
+         "",
+         "All files in directory will be deleted!\nAre you sure (Y/N)?N\n",
+         0,
+         {{"SUB/ONE.TXT", std::nullopt}, {"SUB/TWO.TXT", "2"}}},
+        {"keys from a file: PAUSE, CHOICE and XCOPY's question read them there",
+         {{"KEYS.TXT", "xbD"}, {"A.TXT", "aaa\r\n"}},
+         {"@ECHO OFF", "PAUSE < KEYS.TXT", "CHOICE /C:abc <KEYS.TXT", "IF ERRORLEVEL 3 ECHO 3",
+          "IF ERRORLEVEL 2 ECHO 2", "TYPE KEYS.TXT | XCOPY A.TXT NEWDIR > NUL",
+          "XCOPY A.TXT NEW2 < NUL"},
+         "k",
+         "Press any key to continue . . .\n[A,B,C]?\aB\n2\n"
+         "Does NEW2 specify a file name\nor directory name on the target\n"
+         "(F = file, D = directory)?\n",
+         2,
+         {{"NEWDIR/A.TXT", "aaa\r\n"}, {"NEW2", std::nullopt}}},
+        {"a program after the pipe cannot run; a missing input file stops the command",
+         sub,
+         {"@ECHO OFF", "TYPE A.TXT | MORE", "SORT < A.TXT", "DEL SUB\\ONE.TXT < NONE.TXT",
+          "ECHO after"},
+         "",
+         "Bad command or file name\nBad command or file name\nFile not found\nafter\n",
+         0,
+         {{"SUB/ONE.TXT", "1"}, {"PIPE1.$$$", std::nullopt}}},
+        {"the output of a called program's lines stays where the CALL sends it",
+         {{"SUB.BAT", "@ECHO a > IN.TXT\r\n@ECHO b\r\n@TYPE ANS.TXT | DEL NONE.*\r\n@ECHO c\r\n"},
+          {"ANS.TXT", "y"}},
+         {"@ECHO OFF", "CALL SUB > OUT.TXT", "ECHO screen"},
+         "",
+         "screen\n",
+         0,
+         {{"IN.TXT", "a \r\n"}, {"OUT.TXT", "b\r\nFile not found\r\nc\r\n"}}},
+    });
+}
+
 TEST_F(BatchTest, ChoiceTakesTheDefaultKeyOnceItsTimeHasPassed) {
     p.console.set_idle_polls(3);  // nothing typed during three waits
     EXPECT_EQ(run({"@ECHO OFF", "CHOICE /C:ABC /T:b,12 Pick"}), 2);
