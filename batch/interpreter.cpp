@@ -53,7 +53,6 @@ void add_arg(BatchFrame* frame, int* used, const char* word, int length) {
     *used += length + 1;
 }
 
-
 // A name for a pipe's file in the root of the current drive that no file
 // has; false when every one is taken.
 bool pipe_file_name(char* path, int size) {

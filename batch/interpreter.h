@@ -20,7 +20,9 @@ bool setup_frame(BatchFrame* frame, const char* path, const char* name, const ch
 // Where the batch program a command names is ("NAME", "NAME.BAT", "A:\X\NAME");
 // 1: a batch program, with its full path; 0: a program that is no batch
 // program, or nothing by that name.
-int find_batch_program(const char* word, char* path, int size);
+// With search_path (PATH's directories, joined by ';'), a name without a
+// directory not found in the current one is looked for there too.
+int find_batch_program(const char* word, char* path, int size, const char* search_path = nullptr);
 // A program named as a command: a batch program replaces the frame's (or,
 // with call, runs and comes back); anything else is a bad command.
 void run_program(BatchSession* session, BatchFrame* frame, const char* word, const char* params,

@@ -42,6 +42,24 @@ inline constexpr char CHOICE_BAD_DEFAULT[] =
     "CHOICE: Timeout default not in specified (or default) choices.\n";
 inline constexpr char CHOICE_BAD_SWITCH[] = "CHOICE: invalid switch - %s\n";
 
+// ATTRIB
+inline constexpr char ATTRIB_NOT_KEPT[] = "This disk keeps only the R attribute - %s\n";
+inline constexpr char ACCESS_DENIED_NAME[] = "Access denied - %s\n";
+inline constexpr char PARAMETER_FORMAT[] = "Parameter format not correct - %s\n";
+
+// DIR, VER, VOL, PATH, BREAK, VERIFY
+inline constexpr char VOLUME_NO_LABEL[] = " Volume in drive %c has no label";
+inline constexpr char DIR_OF[] = " Directory of %s";
+inline constexpr char DIR_FILES[] = "%9ld file(s) %14s bytes";
+inline constexpr char DIR_FREE[] = "%32s bytes free";
+inline constexpr char DIR_TOTAL[] = "Total files listed:";
+inline constexpr char DIR_CONTINUING[] = "(continuing %s)";
+inline constexpr char VERSION[] = "\nMS-DOS Version 6.22\n\n";
+inline constexpr char NO_PATH[] = "No Path\n";
+inline constexpr char BREAK_IS[] = "BREAK is %s\n";
+inline constexpr char VERIFY_IS[] = "VERIFY is %s\n";
+inline constexpr char ON_OR_OFF[] = "Must specify ON or OFF\n";
+
 // COPY
 inline constexpr char COPIED[] = "%9d file(s) copied\n";
 inline constexpr char ONTO_ITSELF[] = "File cannot be copied onto itself\n";

@@ -1,6 +1,11 @@
 // The table of batch programs: each case a batch program run on a drive C:
 // holding the files given, the keys typed, what it shows, the ERRORLEVEL it
 // ends with and the files it leaves.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -222,6 +227,155 @@ TEST_F(BatchTable, InputRedirectionAndPipes) {
          0,
          {{"IN.TXT", "a \r\n"}, {"OUT.TXT", "b\r\nFile not found\r\nc\r\n"}}},
     });
+}
+
+TEST_F(BatchTable, Attrib) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"A.TXT", "aaa"}, {"B.TXT", "bbb"}, {"SUB/C.TXT", "ccc"}};
+    run_cases({
+        {"lists the files' attributes, with /S those below too",
+         files,
+         {"@ECHO OFF", "ATTRIB *.TXT", "ATTRIB /S", "ATTRIB SUB"},
+         "",
+         "A            C:\\A.TXT\nA            C:\\B.TXT\n"
+         "A            C:\\A.TXT\nA            C:\\B.TXT\nA            C:\\T.BAT\n"
+         "A            C:\\SUB\\C.TXT\nA            C:\\SUB\\C.TXT\n",
+         0,
+         {}},
+        {"+R makes a file read-only: it is not written over; -R gives it back",
+         files,
+         {"@ECHO OFF", "ATTRIB +R A.TXT", "ATTRIB A.TXT", "COPY B.TXT A.TXT", "ATTRIB -r a.txt",
+          "COPY B.TXT A.TXT"},
+         "",
+         "A      R     C:\\A.TXT\nAccess denied\n        0 file(s) copied\n"
+         "        1 file(s) copied\n",
+         0,
+         {{"A.TXT", "bbb"}}},
+        {"+R with /S reaches the files below",
+         files,
+         {"@ECHO OFF", "ATTRIB +R C.TXT /S", "ATTRIB /S SUB\\*.*", "ATTRIB -R /S C.TXT"},
+         "",
+         "A      R     C:\\SUB\\C.TXT\n",
+         0,
+         {}},
+        {"what a host folder cannot keep, and wrong parameters",
+         files,
+         {"@ECHO OFF", "ATTRIB +H A.TXT", "ATTRIB -A B.TXT", "ATTRIB NONE.*", "ATTRIB +X A.TXT",
+          "ATTRIB A.TXT B.TXT", "ATTRIB /Q", "ATTRIB A.TXT"},
+         "",
+         "This disk keeps only the R attribute - C:\\A.TXT\n"
+         "This disk keeps only the R attribute - C:\\B.TXT\n"
+         "File not found - C:\\NONE.*\nParameter format not correct - +X\n"
+         "Parameter format not correct - B.TXT\nInvalid switch - /Q\nA            C:\\A.TXT\n",
+         0,
+         {}},
+    });
+}
+
+TEST_F(BatchTable, DirVerVolPathBreakVerifyPrompt) {
+    p.drive_hooks.space_given[2] = true;
+    p.drive_hooks.space[2] = dos::FreeSpace{1, 2, 500, 10};
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"A.TXT", "aaa"}, {"LONGNAME.DOC", "d"}, {"SUB/C.TXT", "ccc"}, {"SUB/D/E.TXT", "e"}};
+    run_cases({
+        {"bare names, of a tree with full paths",
+         files,
+         {"@ECHO OFF", "DIR /B", "DIR /B /S *.TXT", "DIR SUB /B", "DIR /B NONE"},
+         "",
+         "A.TXT\nLONGNAME.DOC\nSUB\nT.BAT\nC:\\A.TXT\nC:\\SUB\\C.TXT\nC:\\SUB\\D\\E.TXT\n"
+         "C.TXT\nD\nFile not found\n",
+         0,
+         {}},
+        {"wide: five names a row, directories in brackets",
+         files,
+         {"@ECHO OFF", "DIR /W SUB"},
+         "",
+         "\n Volume in drive C has no label\n Directory of C:\\SUB\n\n"
+         "[.]             [..]            C.TXT           [D]             \n"
+         "        1 file(s)              3 bytes\n"
+         "                           1,000 bytes free\n",
+         0,
+         {}},
+        {"wrong parameters",
+         files,
+         {"@ECHO OFF", "DIR /X", "DIR A B", "DIR Q:"},
+         "",
+         "Invalid switch - /X\nToo many parameters - B\nInvalid drive specification\n",
+         0,
+         {}},
+        {"VER and VOL",
+         {},
+         {"@ECHO OFF", "VER", "VOL", "VOL A:", "VOL Q:"},
+         "",
+         "\nMS-DOS Version 6.22\n\n\n Volume in drive C has no label\n"
+         "\n Volume in drive A has no label\nInvalid drive specification\n",
+         0,
+         {}},
+        {"PATH shown, set and searched for batch programs only",
+         {{"TOOLS/HELLO.BAT", "@ECHO hello %1\r\n"}, {"TOOLS/PROG.EXE", "MZ"}},
+         {"@ECHO OFF", "PATH", "PATH c:\\none;C:\\TOOLS", "PATH", "HELLO there", "ECHO %PATH%"},
+         "",
+         "No Path\nPATH=C:\\NONE;C:\\TOOLS\nhello there\n",
+         0,
+         {}},
+        {"PATH searched by CALL; PATH ; clears it; a program there is still no batch program",
+         {{"TOOLS/HELLO.BAT", "@ECHO hello %1\r\n"}, {"TOOLS/PROG.EXE", "MZ"}},
+         {"@ECHO OFF", "PATH=C:\\TOOLS", "CALL HELLO one", "PROG", "PATH ;", "PATH", "CALL HELLO"},
+         "",
+         "hello one\nBad command or file name\nNo Path\nBad command or file name\n",
+         0,
+         {}},
+        {"BREAK, VERIFY and PROMPT",
+         {},
+         {"@ECHO OFF", "BREAK", "BREAK ON", "BREAK", "break off", "BREAK", "BREAK maybe", "VERIFY",
+          "VERIFY ON", "VERIFY", "VERIFY OFF", "VERIFY", "VERIFY 1", "PROMPT $N$G", "SET"},
+         "",
+         "BREAK is off\nBREAK is on\nBREAK is off\nMust specify ON or OFF\nVERIFY is off\n"
+         "VERIFY is on\nVERIFY is off\nMust specify ON or OFF\nPROMPT=$N$G\n",
+         0,
+         {}},
+    });
+}
+
+TEST_F(BatchTest, DirShowsEachEntryAsDosDoes) {
+    put("README.TXT", std::string(1234567, 'x'));
+    put("SUB/NOTE", "n");
+    p.drives()->drop_caches();
+    struct utimbuf when {
+        1709647620, 1709647620  // 2024-03-05 14:07 UTC
+    };
+    ASSERT_EQ(::utime((c_ + "/README.TXT").c_str(), &when), 0);
+    ASSERT_EQ(::utime((c_ + "/SUB/NOTE").c_str(), &when), 0);
+    ASSERT_EQ(::utime((c_ + "/SUB").c_str(), &when), 0);
+    p.drive_hooks.space_given[2] = true;
+    p.drive_hooks.space[2] = dos::FreeSpace{8, 50000, 512, 60000};
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    EXPECT_EQ(run({"@ECHO OFF", "DIR *.TXT", "DIR /S SUB"}), 0);
+    EXPECT_EQ(out,
+              "\n Volume in drive C has no label\n Directory of C:\\\n\n"
+              "README   TXT     1,234,567 03-05-24   2:07p\n"
+              "        1 file(s)      1,234,567 bytes\n"
+              "                     204,800,000 bytes free\n"
+              "\n Volume in drive C has no label\n Directory of C:\\SUB\n\n"
+              "NOTE                     1 03-05-24   2:07p\n"
+              "        1 file(s)              1 bytes\n\n"
+              "Total files listed:\n"
+              "        1 file(s)              1 bytes\n"
+              "                     204,800,000 bytes free\n");
+}
+
+TEST_F(BatchTest, AttribPlusRTakesTheHostFilesWritePermission) {
+    put("A.TXT", "aaa");
+    ASSERT_EQ(::chmod((c_ + "/A.TXT").c_str(), 0664), 0);
+    run({"@ATTRIB +R A.TXT"});
+    struct stat st {};
+    ASSERT_EQ(::stat((c_ + "/A.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+    run({"@ATTRIB -R A.TXT"});
+    ASSERT_EQ(::stat((c_ + "/A.TXT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    EXPECT_EQ(out, "");
 }
 
 TEST_F(BatchTest, ChoiceTakesTheDefaultKeyOnceItsTimeHasPassed) {
