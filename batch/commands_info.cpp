@@ -30,6 +30,7 @@ struct Dir {
     int directories_listed = 0;
     bool ended = false;             // Ctrl+C at a page's pause
     char current[BATCH_PATH_SIZE];  // the directory being listed (for "continuing")
+    BatchSession* session;
 };
 
 // A number with commas between the thousands ("1,234,567").
@@ -54,7 +55,8 @@ void line(Dir* dir, const char* text) {
     int key = in_getch();
     out_puts("\n");
     if (key == KEY_CTRL_C) {
-        dir->ended = true;
+        dir->ended = true;  // the listing ends; the batch job ends on Y
+        ask_terminate(dir->session);
         return;
     }
     char text_line[BATCH_PATH_SIZE + 16];
@@ -196,9 +198,10 @@ bool break_on = false;  // BREAK: kept and shown, no effect here
 
 }  // namespace
 
-void command_dir(BatchSession*, BatchFrame*, const char* rest) {
+void command_dir(BatchSession* session, BatchFrame*, const char* rest) {
     static Dir dir;
     dir = Dir{};
+    dir.session = session;
     Words words;
     split_words(rest, true, &words);
     char files[BATCH_PATH_SIZE] = {};

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -363,6 +364,29 @@ TEST_F(BatchTest, DirShowsEachEntryAsDosDoes) {
               "Total files listed:\n"
               "        1 file(s)              1 bytes\n"
               "                     204,800,000 bytes free\n");
+}
+
+TEST_F(BatchTest, DirSlashPPausesAfterEachScreenful) {
+    std::string names;
+    for (int i = 1; i <= 50; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%02d.TXT", i);
+        put(name, "x");
+        names += std::string(name) + "\n";
+    }
+    p.drives()->drop_caches();
+    const std::string pause = "Press any key to continue . . .\n(continuing C:\\)\n";
+    // 23 lines a page, the line "(continuing ...)" the first of the next one.
+    std::string first = names.substr(0, 23 * 8), second = names.substr(23 * 8, 22 * 8);
+    p.console.push_keys("  ");
+    EXPECT_EQ(run({"@DIR /B /P"}), 0);
+    EXPECT_EQ(out, first + pause + second + pause + names.substr(45 * 8) + "T.BAT\n");
+    p.console.push_key(' ');  // Ctrl+C at the second pause ends the listing
+    p.console.push_key(3);
+    p.console.push_keys("n");
+    EXPECT_EQ(run({"@DIR /B /P", "@ECHO after"}), 0);
+    EXPECT_EQ(out, first + pause + second +
+                       "Press any key to continue . . .\n^C\nTerminate batch job (Y/N)?N\nafter\n");
 }
 
 TEST_F(BatchTest, AttribPlusRTakesTheHostFilesWritePermission) {
