@@ -9,8 +9,6 @@
 #include "platform/clib/con_io.h"
 #include "platform/linux/real_platform.h"
 
-extern char** environ;
-
 namespace {
 
 // A DOS command line holds 127 characters: FILE and its arguments (one
@@ -64,7 +62,7 @@ void join_arguments(int argc, char** argv, char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int answered = answer_standard_option(argc, argv, "quorvel-command", HELP_TEXT, environ);
+    int answered = answer_standard_option(argc, argv, "quorvel-command", HELP_TEXT);
     if (answered >= 0) return answered;
     if (argc < 3 || !is_run_switch(argv[1])) {
         std::fputs(USAGE, stderr);
@@ -76,7 +74,12 @@ int main(int argc, char** argv) {
     }
     char params[COMMAND_LINE_LENGTH + 1];
     join_arguments(argc, argv, params);
-    start_real_platform("quorvel-command", true);
+    // The installer's own command processor: the installer's rules and its
+    // out-of-memory status.
+    start_real_platform({.name = "quorvel-command",
+                         .installer = true,
+                         .motion_request = nullptr,
+                         .out_of_memory_status = 6});
     // A prompt that finds the keyboard input ended ends the program.
     con_set_input_end_exits();
     int level;
