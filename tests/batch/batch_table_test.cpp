@@ -57,6 +57,25 @@ class BatchTable : public BatchTest {
 const std::vector<std::pair<std::string, std::string>> THREE = {
     {"A.TXT", "aaa\r\n"}, {"B.TXT", "bbb\r\n"}, {"C.DOC", "ccc\r\n"}};
 
+TEST_F(BatchTable, Type) {
+    run_cases({
+        {"a file typed onto its own end is doubled, and TYPE ends",
+         {{"A.TXT", "aaa\r\n"}},
+         {"@ECHO OFF", "TYPE A.TXT >> A.TXT", "TYPE A.TXT"},
+         "",
+         "aaa\r\naaa\r\n",
+         0,
+         {{"A.TXT", "aaa\r\naaa\r\n"}}},
+        {"what TYPE sends through a pipe answers the next command",
+         {{"LF.TXT", "y\nrest"}, {"SUB/X", "x"}},
+         {"@ECHO OFF", "TYPE LF.TXT | DEL SUB"},
+         "",
+         "All files in directory will be deleted!\nAre you sure (Y/N)?Y\n",
+         0,
+         {{"SUB/X", std::nullopt}}},
+    });
+}
+
 TEST_F(BatchTable, For) {
     run_cases({
         {"the words of the set",
