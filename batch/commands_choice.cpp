@@ -59,38 +59,55 @@ const char* take_word(const char* p, char* word, int size) {
     return p;
 }
 
-// The switches, then the text (the rest of the line, its quotes taken off).
-bool parse_choice(const char* rest, Choice* choice) {
-    const char* p = skip_blanks(rest);
-    while (*p == '/') {
-        char word[BATCH_ARG_SIZE];
-        p = skip_blanks(take_word(p, word, sizeof word));
-        char name = upper_char(word[1]);
-        bool bare = word[2] == '\0';
-        if (name == 'C' && take_keys(word + 2, choice)) continue;
-        if (name == 'N' && bare) {
-            choice->show_keys = false;
-            continue;
-        }
-        if (name == 'S' && bare) {
-            choice->exact_case = true;
-            continue;
-        }
-        if (name == 'T' && take_timeout(word + 2, choice)) continue;
-        if (name == 'C')
-            out_puts(batch_msg::CHOICE_BAD_KEYS);
-        else if (name == 'T')
-            out_puts(batch_msg::CHOICE_BAD_TIMEOUT);
-        else
-            out_printf(batch_msg::CHOICE_BAD_SWITCH, word);
-        return false;
+// One switch; false (having said why) for a wrong one.
+bool take_switch(const char* word, Choice* choice) {
+    char name = upper_char(word[1]);
+    bool bare = word[2] == '\0';
+    if (name == 'C' && take_keys(word + 2, choice)) return true;
+    if (name == 'N' && bare) {
+        choice->show_keys = false;
+        return true;
     }
-    text_copy(choice->text, sizeof choice->text, p);
-    trim_right(choice->text);
-    size_t length = std::strlen(choice->text);
-    if (length >= 2 && choice->text[0] == '"' && choice->text[length - 1] == '"') {
-        choice->text[length - 1] = '\0';
-        std::memmove(choice->text, choice->text + 1, length - 1);
+    if (name == 'S' && bare) {
+        choice->exact_case = true;
+        return true;
+    }
+    if (name == 'T' && take_timeout(word + 2, choice)) return true;
+    if (name == 'C')
+        out_puts(batch_msg::CHOICE_BAD_KEYS);
+    else if (name == 'T')
+        out_puts(batch_msg::CHOICE_BAD_TIMEOUT);
+    else
+        out_printf(batch_msg::CHOICE_BAD_SWITCH, word);
+    return false;
+}
+
+// The switches (before or after the text) and the text: its words as
+// written, or what stands between quotes (which may hold a '/').
+bool parse_choice(const char* rest, Choice* choice) {
+    int used = 0;
+    for (const char* p = skip_blanks(rest); *p != '\0'; p = skip_blanks(p)) {
+        if (*p == '/') {
+            char word[BATCH_ARG_SIZE];
+            p = take_word(p, word, sizeof word);
+            if (!take_switch(word, choice)) return false;
+            continue;
+        }
+        const char* start = p;
+        const char* end;
+        if (*p == '"') {
+            ++start;
+            const char* close = std::strchr(start, '"');
+            end = close != nullptr ? close : start + std::strlen(start);
+            p = close != nullptr ? close + 1 : end;
+        } else {
+            while (*p != '\0' && !(*p == ' ' && skip_blanks(p)[0] == '/')) ++p;
+            end = p;
+        }
+        if (used > 0 && used < BATCH_LINE_SIZE - 1) choice->text[used++] = ' ';
+        for (const char* c = start; c < end && used < BATCH_LINE_SIZE - 1; ++c)
+            choice->text[used++] = *c;
+        choice->text[used] = '\0';
     }
     if (!choice->exact_case) text_upper(choice->keys);
     return true;
