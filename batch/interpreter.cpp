@@ -89,6 +89,11 @@ void run_piped(BatchSession* session, BatchFrame* frame, const char* text, const
         redirect_end(saved);
     }
     if (bar == nullptr) return;
+    // A first command whose output went elsewhere ("a > X | b") leaves the
+    // second one an empty input.
+    int made = ran ? dos_open(pipe_path, dos::OPEN_READ) : -1;
+    if (ran && made < 0) made = dos_create(pipe_path);
+    if (made >= 0) dos_close(made);
     if (ran && !session->stopped && !frame->done) run_piped(session, frame, piped, pipe_path);
     dos_remove(pipe_path);
 }
