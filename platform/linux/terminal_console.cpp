@@ -346,6 +346,15 @@ bool TerminalConsole::key_ready() {
     return decoder_.key_count > 0 || input_ended_;
 }
 
+bool TerminalConsole::wait_key(int timeout_ms) {
+    flush();
+    service_signals();
+    if (decoder_.key_count > 0 || input_ended_) return true;
+    wait_input(timeout_ms < 0 ? 0 : timeout_ms);
+    service_signals();
+    return decoder_.key_count > 0 || input_ended_;
+}
+
 int TerminalConsole::read_key() {
     flush();
     checks_before_waiting_ = std::max(checks_before_waiting_, 1);

@@ -90,6 +90,7 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     bool capture_interrupts(bool on) override { return con::capture_interrupts(on); }
     bool take_interrupt() override { return con::take_interrupt(); }
     int read_key() override;
+    bool wait_key(int timeout_ms) override;
     void write_error(const char* bytes, size_t count) override;
     void suspend() override;
     void resume() override;
