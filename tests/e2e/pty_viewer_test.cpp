@@ -590,7 +590,7 @@ class ScreenViewer : public ViewerOnPty {
 
     // Starts screen (in tmux when asked) with DRAVELIN in its window and
     // waits for the viewer; false with a reason when a tool is missing.
-    bool start_in_screen(bool inside_tmux, std::string* missing) {
+    bool start_in_screen(bool inside_tmux, std::string* missing, bool mouse_on = true) {
         screen_ = tool_path("screen");
         if (screen_.empty()) {
             *missing = "screen is not installed";
@@ -606,7 +606,7 @@ class ScreenViewer : public ViewerOnPty {
         EXPECT_EQ(mkdir((dir_ + "/screens").c_str(), 0700), 0);
         write_file(dir_ + "/screenrc", "startup_message off\n");
         write_file(dir_ + "/tmux.conf", "set -g status off\n");
-        std::vector<std::string> env = environment(true);
+        std::vector<std::string> env = environment(mouse_on);
         env.push_back("SCREENDIR=" + dir_ + "/screens");
         env.push_back("SCREENRC=" + dir_ + "/screenrc");
         env.push_back("SYSSCREENRC=/dev/null");
@@ -713,6 +713,18 @@ TEST_P(ViewerInScreen, MouseReportsComeThroughAndScroll) {
     session.send(sgr_report(2, 40, 11));  // the right button closes
     session.read_for(100, 100);
     session.send(sgr_report(2, 40, 11, true));
+    expect_closed_through_screen();
+}
+
+// With the mouse off screen lets a lone Esc out after its own short wait.
+TEST_P(ViewerInScreen, WithTheMouseOffEscAloneCloses) {
+    std::string missing;
+    if (!start_in_screen(GetParam(), &missing, false)) {
+        if (!missing.empty()) GTEST_SKIP() << missing;
+        FAIL() << window_text();
+    }
+    EXPECT_FALSE(session.screen().mouse_reporting());
+    session.send("\x1b");
     expect_closed_through_screen();
 }
 
