@@ -61,7 +61,7 @@ void install_graphics(const char* target_dir, int metric) {
         if (block.attribute & dos::ATTR_DIRECTORY) continue;
         copy_file(block.name, "LIBRARY\\");
     }
-    check_copy_search_end(found);
+    check_copy_search_end(found, "*.PGR");
     dos_chdir("\\");
 }
 

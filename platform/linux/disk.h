@@ -23,6 +23,14 @@ constexpr int DISK_GONE = -1000;
 // DISK_GONE as the programs see it.
 inline int dos_error(int result) { return result == DISK_GONE ? ERR_FILE_NOT_FOUND : result; }
 
+// Whether a disk's error says that a directory is there but cannot be read
+// (for permission, an I/O error, a shortage of descriptors): never taken for
+// a missing or an empty one.
+inline bool cannot_be_read(int result) {
+    return result == ERR_ACCESS_DENIED || result == ERR_READ_FAULT ||
+           result == ERR_TOO_MANY_OPEN_FILES;
+}
+
 // What a directory search reports of an entry.
 struct EntryStatus {
     bool directory = false;

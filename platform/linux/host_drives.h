@@ -94,6 +94,10 @@ class HostDrives : public DosApi, public HostPathsApi {
     // Keeps a failed call's result with the host error noted in it.
     template <typename Result>
     Result ended(Result result);
+    // A call that meets a shortage of descriptors is made once more after
+    // the searches under way let go of their open directories.
+    template <typename Call>
+    int retrying(Call call);
 };
 
 }  // namespace dos
