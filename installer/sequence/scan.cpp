@@ -83,7 +83,8 @@ void visit_directory(InstallState* state, DirectoryQueue* queue, const char* dir
         dos_find_first(pattern, dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY | dos::SEARCH_WALK, &block);
     for (; found == 0; found = dos_find_next(&block)) {
         if (block.attribute & dos::ATTR_DIRECTORY) {
-            if (block.name[0] == '.') continue;
+            // The walk takes no link to a directory for a directory.
+            if (block.name[0] == '.' || dos::found_through_link(block)) continue;
             if (queue->write_position > SCAN_QUEUE_LIMIT) return;
             int length =
                 std::snprintf(full_path, sizeof full_path, "%s\\%s", directory, block.name);

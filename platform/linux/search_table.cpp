@@ -14,6 +14,7 @@ constexpr unsigned char SEARCH_MAGIC[4] = {'H', 'D', 's', 'r'};
 constexpr size_t SLOT_AT = 4;
 constexpr size_t GENERATION_AT = 5;
 constexpr size_t INDEX_AT = 9;
+static_assert(INDEX_AT + 4 <= FIND_LINK_MARK_AT, "the search state stays clear of the link mark");
 
 void put_u32(unsigned char* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
@@ -138,14 +139,15 @@ int SearchTable::found(Search& search, uint32_t index, FindBlock* block) {
         const char* name = index == 0 ? "." : "..";
         if (!names_only && !dot_status(search, index, &status)) return 0;
         put_found(block, name, true, names_only ? nullptr : &status);
+        block->reserved[FIND_LINK_MARK_AT] = 0;
         return 1;
     }
     const Entry entry = entry_of(search_entry(*search.listing, index - dots));
     if (!search.every_name && !wildcard_match(search.pattern.c_str(), entry.dos_name)) return 0;
-    // A names-only search takes a symbolic link for no directory, whatever
-    // it points at (as a walk that does not follow links): a link loop is
-    // then never walked into.
-    bool directory = entry.directory && !(names_only && entry.link);
+    // A link to a directory is a directory for every search; a names-only
+    // search marks it (see FIND_LINK_MARK), so that a walk that does not
+    // follow links never walks into a link loop.
+    bool directory = entry.directory;
     if (directory && (search.attributes & ATTR_DIRECTORY) == 0) return 0;
     if (entry.hidden && (search.attributes & ATTR_HIDDEN) == 0) return 0;
     if (entry.system && (search.attributes & ATTR_SYSTEM) == 0) return 0;
@@ -154,6 +156,7 @@ int SearchTable::found(Search& search, uint32_t index, FindBlock* block) {
         if (looked <= 0) return looked;
     }
     put_found(block, entry.dos_name, directory, names_only ? nullptr : &status);
+    block->reserved[FIND_LINK_MARK_AT] = names_only && directory && entry.link ? FIND_LINK_MARK : 0;
     return 1;
 }
 
