@@ -171,6 +171,9 @@ TEST_F(InstallFaults, ASmallDescriptorLimitInstallsOrNamesTheShortage) {
         RunSetup setup;
         setup.keys = KEYS;
         setup.prepare = [limit] {
+            // Only the three standard descriptors, whatever the test
+            // runner left open.
+            for (int fd = 3; fd < 1024; ++fd) ::close(fd);
             rlimit files{limit, limit};
             return setrlimit(RLIMIT_NOFILE, &files) == 0;
         };
