@@ -59,7 +59,14 @@ struct DirectoryRead {
     FileTime stamp{};                     // the directory's change mark when read
     bool stamp_known = true;              // false: stamp was not taken
     bool disk_order = false;              // searches keep the disk's order (else sorted)
+    // Files and directories left out because their names are no DOS names
+    // (their host names; the first few, and how many in all).
+    std::vector<std::string> left_out;
+    size_t left_out_count = 0;
 };
+
+// How many left-out names a read keeps (it counts the others).
+constexpr size_t LEFT_OUT_KEPT = 8;
 
 // A directory held open while a search walks it: the status of its
 // entries without walking the path again.

@@ -123,6 +123,12 @@ class HostDirectoryDisk : public Disk, public DescriptorHolder {
     // The visible entries, from the kernel's records of the directory; 0 or
     // the host's error number.
     int read_entries(int fd, const std::string& directory, DirectoryRead* out);
+    // A file or directory of the read under way left out for its name.
+    void note_left_out(const char* name) const {
+        if (reading_ == nullptr) return;
+        if (reading_->left_out.size() < LEFT_OUT_KEPT) reading_->left_out.emplace_back(name);
+        ++reading_->left_out_count;
+    }
     // The directory of path opened for a change in it, and the name in it.
     int open_parent(const std::string& path, int* dir_fd, std::string* name);
     // Holds fd (a directory just read) open as the one of its path.
@@ -161,6 +167,7 @@ class HostDirectoryDisk : public Disk, public DescriptorHolder {
     // The parent last opened for the directories in it (no file is opened
     // relative to it: no listing was read through it). See let_go_of_parent.
     KeptDirectory parent_;
+    DirectoryRead* reading_ = nullptr;  // the read under way
     alignas(8) char records_[32 * 1024];
 };
 
@@ -173,11 +180,22 @@ bool leads_nowhere(int host_error) {
            host_error == EACCES || host_error == EPERM;
 }
 
+// Whether an entry is a file or a directory (following a link).
+bool file_or_directory(int fd, const dirent64& entry) {
+    if (entry.d_type == DT_REG || entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    return ::fstatat(fd, entry.d_name, &st, 0) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
 bool HostDirectoryDisk::visible(int fd, const std::string& directory, const dirent64& entry,
                                 DirectoryEntry* item, int* failed) const {
     const char* name = entry.d_name;
     size_t length = std::strlen(name);
-    if (!name_valid(name, length)) return false;
+    if (!name_valid(name, length)) {
+        if (name[0] != '.' && file_or_directory(fd, entry)) note_left_out(name);
+        return false;
+    }
     std::memcpy(item->name, name, length + 1);
     item->directory = false;
     item->link = entry.d_type == DT_LNK;
@@ -230,8 +248,12 @@ int unreadable(int host_error) {
 }
 
 int HostDirectoryDisk::read_entries(int fd, const std::string& directory, DirectoryRead* out) {
+    reading_ = out;
+    out->left_out.clear();
+    out->left_out_count = 0;
     for (;;) {
         ssize_t got = ::getdents64(fd, records_, sizeof records_);
+        if (got <= 0) reading_ = nullptr;
         if (got < 0) return errno;
         if (got == 0) return 0;
         for (ssize_t at = 0; at < got;) {
@@ -240,7 +262,10 @@ int HostDirectoryDisk::read_entries(int fd, const std::string& directory, Direct
             DirectoryEntry item;
             int failed = 0;
             if (visible(fd, directory, *entry, &item, &failed)) out->entries.push_back(item);
-            if (failed != 0) return failed;
+            if (failed != 0) {
+                reading_ = nullptr;
+                return failed;
+            }
         }
     }
 }

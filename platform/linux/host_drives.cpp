@@ -99,6 +99,25 @@ int HostDrives::sub_folders_holding(const char* host_folder, const char* name, c
     return holding;
 }
 
+int HostDrives::left_out_entries(int drive, char* text, int size, char* root, int root_size) {
+    if (size > 1) text[0] = text[1] = '\0';
+    if (root_size > 0) root[0] = '\0';
+    if (!drive_exists(drive) || size < 2) return 0;
+    const Disk& disk = drives_.drive(drive).inserted();
+    if (put_text(disk.root(), root, root_size) < 0 && root_size > 0) root[0] = '\0';
+    std::vector<std::string> names;
+    size_t count = listings_.left_out(&disk, &names);
+    // The names one after another, each ended by a NUL, as many as fit.
+    size_t at = 0;
+    for (const std::string& name : names) {
+        if (at + name.size() + 2 > static_cast<size_t>(size)) break;
+        std::memcpy(text + at, name.c_str(), name.size() + 1);
+        at += name.size() + 1;
+    }
+    text[at] = '\0';
+    return static_cast<int>(count);
+}
+
 // ---------------------------------------------------------------- files
 
 long HostDrives::read(int handle, void* buffer, unsigned long count) {

@@ -70,6 +70,7 @@ class HostDrives : public DosApi, public HostPathsApi {
     int drive_refusal(int drive, char* text, int size) override;
     int sub_folders_holding(const char* host_folder, const char* name, char* text,
                             int size) override;
+    int left_out_entries(int drive, char* text, int size, char* root, int root_size) override;
 
   private:
     explicit HostDrives(const HostDrivesOptions& options);

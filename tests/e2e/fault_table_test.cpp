@@ -376,4 +376,41 @@ TEST_F(FaultTable, AFailedStepOfACopyLeavesNoTemporaryFile) {
     }
 }
 
+TEST_F(FaultTable, ADiskThatHidesEntriesSaysSoOnceForTheDisk) {
+    build_distribution();
+    // Names that are no DOS names, and one name in three letter cases (of
+    // which the first in byte order is taken).
+    const std::string& disk2 = disks_.disks[1];
+    ASSERT_TRUE(write_file(disk2 + "/Long name.txt", "long"));
+    for (const char* name : {"abc.mgr", "Abc.Mgr", "ABC.MGR"})
+        ASSERT_TRUE(write_file(disk2 + "/" + name, name));
+    std::string inch = disk_with("INCH") + "/INCH";
+    ASSERT_TRUE(write_file(inch + "/\033]2;PWNED\a.txt", "title"));
+    std::string objects = disks_.disks[3] + "/3DOBJECT";
+    for (int k = 0; k < 12; ++k)
+        ASSERT_TRUE(write_file(objects + "/a long name " + std::to_string(k + 10), "x"));
+    CapturedRun run = install(NEW_INSTALL_KEYS);
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(ends_with(run.out, FINISHED));
+    EXPECT_EQ(target("DESIGN/ABC.MGR"), "ABC.MGR");
+    const std::string left_out = "left out (no DOS name, or one name in several letter cases): ";
+    std::string first_lines =
+        error_line("disk of drive A", disk2,
+                   "3 entries " + left_out + "\"Long name.txt\", \"Abc.Mgr\", \"abc.mgr\"") +
+        error_line("disk of drive A", disk_with("INCH"),
+                   "1 entry " + left_out + "\"INCH/\\033]2;PWNED\\007.txt\"");
+    ASSERT_EQ(run.err.substr(0, first_lines.size()), first_lines);
+    // Of many, a few are named (in the disk's order) and the rest counted.
+    std::string last = run.err.substr(first_lines.size());
+    std::string start =
+        "quorvel-install: disk of drive A: " + disks_.disks[3] + ": 12 entries " + left_out;
+    EXPECT_EQ(last.substr(0, start.size()), start) << last;
+    EXPECT_TRUE(ends_with(last, " and 4 more\n")) << last;
+    size_t named = 0;
+    for (size_t at = last.find("\"3DOBJECT/a long name "); at != std::string::npos;
+         at = last.find("\"3DOBJECT/a long name ", at + 1))
+        ++named;
+    EXPECT_EQ(named, 8u) << last;
+}
+
 }  // namespace
