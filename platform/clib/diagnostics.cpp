@@ -152,19 +152,10 @@ void diag_quote(const char* text, char* quoted, int size) {
     };
     put("\"", 1);
     bool whole = true;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
-        char piece[8];
-        size_t length = 1;
-        piece[0] = static_cast<char>(*p);
-        if (*p < 0x20 || *p == 0x7F) {
-            std::snprintf(piece, sizeof piece, "\\%03o", *p);
-            length = 4;
-        } else if (*p == '"' || *p == '\\') {
-            piece[0] = '\\';
-            piece[1] = static_cast<char>(*p);
-            length = 2;
-        }
-        if (!put(piece, length)) {
+    for (const char* p = text; *p != '\0'; ++p) {
+        char piece[2] = {'\\', *p};
+        bool escaped = *p == '"' || *p == '\\';
+        if (!put(escaped ? piece : piece + 1, escaped ? 2 : 1)) {
             whole = false;
             break;
         }

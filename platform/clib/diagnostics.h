@@ -49,10 +49,10 @@ int dos_drive_refusal(int drive, char* text, int size);
 // many hold it (0: none, or the folder cannot be read).
 int host_sub_folders_holding(const char* host_folder, const char* name, char* text, int size);
 
-// Text from files, disks and host names as it may go into a line: in double
-// quotes, with a backslash before a double quote or a backslash, and the
-// control bytes (0x00-0x1F, 0x7F) as octal escapes ("\033"). Cut short with
-// "..." when it does not fit.
+// One name of a list in a line's part: in double quotes, with a backslash
+// before a double quote or a backslash, so that the names stay apart (the
+// line's quoting writes its control bytes as escapes). Cut short with "..."
+// when it does not fit.
 void diag_quote(const char* text, char* quoted, int size);
 
 // The entries the disk in the drive left out of its directories read so far

@@ -77,7 +77,7 @@ TEST(NaturalOrder, NumbersCompareByValue) {
     EXPECT_FALSE(dos::natural_less("disk1", "disk1"));
 }
 
-TEST(DiagQuote, ControlBytesBecomeEscapesAndTheTextIsCutWhereItDoesNotFit) {
+TEST(DiagQuote, NamesOfAListStayApartAndAreCutWhereTheyDoNotFit) {
     struct Case {
         const char* text;
         int size;
@@ -85,12 +85,10 @@ TEST(DiagQuote, ControlBytesBecomeEscapesAndTheTextIsCutWhereItDoesNotFit) {
     };
     const Case cases[] = {
         {"plain.txt", 64, "\"plain.txt\""},
-        {"\033]2;PWNED\a", 64, "\"\\033]2;PWNED\\007\""},
-        {"tab\there\x7f", 64, "\"tab\\011here\\177\""},
-        {"say \"hi\" \\ bye", 64, "\"say \\\"hi\\\" \\\\ bye\""},
+        {"say \"hi\", \\ bye", 64, "\"say \\\"hi\\\", \\\\ bye\""},
         {"", 64, "\"\""},
         {"abcdefghij", 10, "\"abcd...\""},
-        {"\001\002\003", 12, "\"\\001...\""},
+        {"\"\"\"", 9, "\"\\\"...\""},
     };
     for (const Case& one : cases) {
         SCOPED_TRACE(one.text);
