@@ -294,9 +294,11 @@ int HostDrives::find_first(const char* spec, unsigned attributes, FindBlock* blo
     if (spec == nullptr || block == nullptr) return ERR_PATH_NOT_FOUND;
     forget_host_error();
     std::memset(block, 0, sizeof *block);
-    Search search;
-    int result = search_of(spec, attributes, &search);
-    if (result == 0) result = searches_.begin(std::move(search), block);
+    int result = retrying([&] {
+        Search search;
+        int found = search_of(spec, attributes, &search);
+        return found == 0 ? searches_.begin(std::move(search), block) : found;
+    });
     return result == ERR_FILE_NOT_FOUND || result == ERR_NO_MORE_FILES ? result : ended(result);
 }
 
