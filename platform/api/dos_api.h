@@ -70,6 +70,16 @@ struct FindBlock {
 #pragma pack(pop)
 static_assert(sizeof(FindBlock) == 43, "the DOS find block is 43 bytes");
 
+// The last reserved byte of a find block marks a found directory that is a
+// symbolic link to one (set by names-only searches, as the walk uses them;
+// 0 otherwise): a search finds it as the directory it is, and a walk that
+// takes no link for a directory tells it by this mark.
+constexpr size_t FIND_LINK_MARK_AT = 20;
+constexpr unsigned char FIND_LINK_MARK = 'L';
+inline bool found_through_link(const FindBlock& block) {
+    return block.reserved[FIND_LINK_MARK_AT] == FIND_LINK_MARK;
+}
+
 // What DOS function 0x36 reports.
 struct FreeSpace {
     uint16_t sectors_per_cluster;
