@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "batch/commands.h"
 #include "batch/interpreter.h"
 #include "batch/messages.h"
 #include "batch/session.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/drive_state_calls.h"
@@ -40,7 +42,7 @@ void restore_drives(const DriveState& state) {
 bool enter(const char* directory) {
     if (directory[0] == '\0') return true;
     if (directory[1] == ':') {
-        int drive = upper_char(directory[0]) - 'A';
+        int drive = text::ascii_upper(directory[0]) - 'A';
         dos_set_drive(drive);
         if (dos_get_drive() != drive) return false;
         if (directory[2] == '\0') return true;
@@ -71,6 +73,29 @@ int batch_run(const char* directory, const char* name, const char* params) {
         setup_frame(&frame, path, name, params);
         session.depth = 1;
         run_frame(&session, &frame);
+        result = session.errorlevel;
+    }
+    restore_drives(saved);
+    con_capture_interrupts(captured_before);
+    return result;
+}
+
+bool batch_is_command(const char* word) { return find_command(word) != nullptr; }
+
+int batch_run_line(const char* directory, const char* line) {
+    static DriveState saved;
+    static BatchSession session;
+    static BatchFrame frame;
+    save_drives(&saved);
+    bool captured_before = con_capture_interrupts(true);
+    int result = 1;
+    if (!enter(directory)) {
+        con_puts(batch_msg::INVALID_DIRECTORY);
+    } else {
+        batch_session_init(&session);
+        setup_frame(&frame, "", "", "");
+        session.depth = 1;
+        run_line(&session, &frame, line);
         result = session.errorlevel;
     }
     restore_drives(saved);

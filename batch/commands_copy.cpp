@@ -9,6 +9,7 @@
 #include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/drive_state_calls.h"
@@ -27,25 +28,25 @@ bool same_file(const char* a, const char* b) {
 // Where one source file goes.
 void target_of(const CopyRequest& request, const char* name, char* out, int size) {
     if (request.target[0] == '\0') {
-        text_copy(out, size, name);  // into the current directory
+        text::copy_bounded(out, name, size);  // into the current directory
     } else if (has_wildcards(request.target)) {
         char directory[BATCH_PATH_SIZE], pattern[BATCH_ARG_SIZE], mapped[BATCH_ARG_SIZE];
         split_path(request.target, directory, sizeof directory, pattern, sizeof pattern);
         apply_template(name, pattern, mapped, sizeof mapped);
-        join_path(directory, mapped, out, size);
+        text::join_path(out, directory, mapped, size);
     } else if (is_directory(request.target)) {
-        join_path(request.target, name, out, size);
+        text::join_path(out, request.target, name, size);
     } else {
-        text_copy(out, size, request.target);
+        text::copy_bounded(out, request.target, size);
     }
 }
 
 int copy_with_modes(const CopyRequest& request, const char* source, const char* target) {
-    if (request.source_mode != 'A' && request.target_mode != 'A')
-        return batch_copy_file(source, target);
+    bool ascii = request.source_modes[0] == 'A';
+    if (!ascii && request.target_mode != 'A') return batch_copy_file(source, target);
     int handle = dos_create(target);
     if (handle < 0) return handle;
-    int result = batch_append_file(source, handle, request.source_mode == 'A', nullptr);
+    int result = batch_append_file(source, handle, ascii, nullptr);
     if (result == 0 && request.target_mode == 'A' && dos_write(handle, &CTRL_Z, 1) != 1)
         result = dos::ERR_DISK_FULL;
     dos_close(handle);
@@ -55,9 +56,9 @@ int copy_with_modes(const CopyRequest& request, const char* source, const char* 
 // Copies each file of one source (a file, a wildcard name or a directory).
 void copy_each(const CopyRequest& request) {
     char spec[BATCH_PATH_SIZE], directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
-    text_copy(spec, sizeof spec, request.sources[0]);
+    text::copy_bounded(spec, request.sources[0], sizeof spec);
     if (!has_wildcards(spec) && is_directory(spec))
-        join_path(request.sources[0], "*.*", spec, sizeof spec);
+        text::join_path(spec, request.sources[0], "*.*", sizeof spec);
     split_path(spec, directory, sizeof directory, name, sizeof name);
     bool show_names = has_wildcards(spec);
     int copied = 0;
@@ -66,7 +67,7 @@ void copy_each(const CopyRequest& request) {
     if (found < 0) out_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
     for (; found >= 0; found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
-        join_path(directory, block.name, source, sizeof source);
+        text::join_path(source, directory, block.name, sizeof source);
         target_of(request, block.name, target, sizeof target);
         if (same_file(source, target)) {
             out_puts(batch_msg::ONTO_ITSELF);
@@ -90,12 +91,12 @@ int open_join_target(const CopyRequest& request, const char* first_source, char*
         target_of(request, first_source, target, size);
         return dos_create(target);
     }
-    text_copy(target, size, request.sources[0]);
+    text::copy_bounded(target, request.sources[0], size);
     int handle = dos_open(target, dos::OPEN_READ_WRITE);
     if (handle < 0) return handle;
     long end = dos_seek(handle, 0, dos::SEEK_FROM_END);
     char last = 0;
-    if (request.source_mode != 'B' && end > 0 &&
+    if (request.source_modes[0] != 'B' && end > 0 &&
         dos_seek(handle, end - 1, dos::SEEK_FROM_START) >= 0 && dos_read(handle, &last, 1) == 1 &&
         last == CTRL_Z)
         dos_seek(handle, end - 1, dos::SEEK_FROM_START);
@@ -109,10 +110,12 @@ struct Join {
     bool lost = false;  // a source was the target itself
 };
 
+// One file of the source at index (its mode is the source's).
 void join_one(const CopyRequest& request, Join* join, const char* directory, const char* name,
-              bool first) {
+              int index) {
+    bool first = index == 0;
     char source[BATCH_PATH_SIZE];
-    join_path(directory, name, source, sizeof source);
+    text::join_path(source, directory, name, sizeof source);
     if (join->handle < 0) {
         join->handle = open_join_target(request, name, join->target, sizeof join->target);
         if (join->handle < 0) {
@@ -125,7 +128,8 @@ void join_one(const CopyRequest& request, Join* join, const char* directory, con
     out_printf("%s\n", source);
     if (itself && !(first && request.target[0] == '\0')) join->lost = true;
     if (itself) return;
-    int result = batch_append_file(source, join->handle, request.source_mode != 'B', nullptr);
+    int result =
+        batch_append_file(source, join->handle, request.source_modes[index] != 'B', nullptr);
     if (result < 0 && result != dos::ERR_READ_FAULT) {
         out_puts(copy_error_message(result));
         join->failed = true;
@@ -140,7 +144,7 @@ void join_sources(const CopyRequest& request) {
         dos::FindBlock block;
         for (int found = dos_find_first(request.sources[i], FILES, &block);
              found >= 0 && !join.failed; found = dos_find_next(&block))
-            join_one(request, &join, directory, block.name, i == 0);
+            join_one(request, &join, directory, block.name, i);
     }
     if (join.handle < 0) {
         if (!join.failed) out_printf(batch_msg::FILE_NOT_FOUND_NAME, request.sources[0]);

@@ -1,7 +1,10 @@
 #include "batch/environment.h"
 
+#include <cstring>
+
 #include "batch/output.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 
@@ -17,28 +20,30 @@ int find_var(const BatchSession* session, const char* upper) {
 
 const char* batch_env_get(const BatchSession* session, const char* name) {
     char upper[BATCH_NAME_SIZE];
-    text_copy(upper, sizeof upper, name);
+    text::copy_bounded(upper, name, sizeof upper);
     text_upper(upper);
     int at = find_var(session, upper);
     if (at >= 0) {
         const char* value = session->env.vars[at].value;
         return value[0] != '\0' ? value : nullptr;
     }
+    // The host's PATH names host directories: DOS's is only what PATH set.
+    if (std::strcmp(upper, "PATH") == 0) return nullptr;
     const char* host = dos_getenv(upper);
     return host != nullptr ? host : dos_getenv(name);
 }
 
 int batch_env_set(BatchSession* session, const char* name, const char* value) {
     char upper[BATCH_NAME_SIZE];
-    text_copy(upper, sizeof upper, name);
+    text::copy_bounded(upper, name, sizeof upper);
     text_upper(upper);
     int at = find_var(session, upper);
     if (at < 0) {
         if (session->env.count >= BATCH_ENV_VARS) return -1;
         at = session->env.count++;
-        text_copy(session->env.vars[at].name, BATCH_NAME_SIZE, upper);
+        text::copy_bounded(session->env.vars[at].name, upper, BATCH_NAME_SIZE);
     }
-    text_copy(session->env.vars[at].value, BATCH_VALUE_SIZE, value);
+    text::copy_bounded(session->env.vars[at].value, value, BATCH_VALUE_SIZE);
     return 0;
 }
 

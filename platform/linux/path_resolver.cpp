@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/text.h"
 #include "platform/core/dos_paths.h"
 
 namespace dos {
@@ -11,9 +12,9 @@ namespace {
 std::vector<std::string> tokens_of(const char* p) {
     std::vector<std::string> tokens;
     while (*p != '\0') {
-        while (is_separator(*p)) ++p;
+        while (text::is_separator(*p)) ++p;
         const char* start = p;
-        while (*p != '\0' && !is_separator(*p)) ++p;
+        while (*p != '\0' && !text::is_separator(*p)) ++p;
         if (p > start) tokens.emplace_back(start, p);
     }
     return tokens;
@@ -45,7 +46,7 @@ int PathResolver::enter(const std::string& token, Place* at, std::vector<std::st
     int error;
     if (!cache_.lookup(*at, upper, &entry, &error)) {
         // A directory that cannot be read is no missing one.
-        return error == ERR_ACCESS_DENIED || error == ERR_READ_FAULT ? error : ERR_PATH_NOT_FOUND;
+        return cannot_be_read(error) ? error : ERR_PATH_NOT_FOUND;
     }
     if (!entry.directory) return ERR_PATH_NOT_FOUND;
     names->push_back(entry.host_name);
@@ -59,7 +60,7 @@ int PathResolver::resolve(const char* path, bool with_leaf, Resolved* out) {
     int drive = drives_.parse_drive(&p);
     if (drive < 0) return drive;
     std::vector<std::string> names;
-    if (!is_separator(*p)) names = drives_.drive(drive).current;
+    if (!text::is_separator(*p)) names = drives_.drive(drive).current;
     std::vector<std::string> tokens = tokens_of(p);
     out->leaf.clear();
     out->leaf_valid = false;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/clib/dos_calls.h"
-#include "tests/support/test_platform.h"
+#include "tests/support/gtest/platform_test.h"
 
 namespace {
 
@@ -38,21 +38,57 @@ std::vector<std::string> names(const std::vector<Found>& found) {
 
 using Names = std::vector<std::string>;
 
-class DrivesSearch : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        c_ = platform_.map_drive('C');
-        ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
-    }
-    TestPlatform platform_;
-    std::string c_;
-};
+class DrivesSearch : public DriveCTest {};
 
 TEST_F(DrivesSearch, ListsInByteOrderOfTheDosNamesInUpperCase) {
     for (const char* name : {"zeta.dat", "Alpha.DAT", "mid.dat", "B.DAT", "_x.dat", "\x81.dat"})
         write_file(c_ + "/" + name, "12345");
     EXPECT_EQ(names(search("C:\\*.DAT", 0)),
               (Names{"ALPHA.DAT", "B.DAT", "MID.DAT", "ZETA.DAT", "_X.DAT", "\x81.DAT"}));
+}
+
+TEST_F(DrivesSearch, ALinkToADirectoryIsADirectoryForEverySearchAndMarkedForTheWalk) {
+    write_file(c_ + "/REAL/IN.MGR", "x");
+    write_file(c_ + "/FILE.MGR", "x");
+    ASSERT_EQ(::symlink("REAL", (c_ + "/DIRL.MGR").c_str()), 0);
+    ASSERT_EQ(::symlink("FILE.MGR", (c_ + "/FILEL.MGR").c_str()), 0);
+    struct Case {
+        const char* what;
+        unsigned attributes;
+        Names found;
+    };
+    const unsigned names_only = dos::SEARCH_NAMES_ONLY;
+    const Case cases[] = {
+        {"files", dos::ATTR_ARCHIVE, {"FILE.MGR", "FILEL.MGR"}},
+        {"files, names only", names_only, {"FILE.MGR", "FILEL.MGR"}},
+        {"all", dos::ATTR_ALL, {"DIRL.MGR", "FILE.MGR", "FILEL.MGR"}},
+        {"all, names only", dos::ATTR_ALL | names_only, {"DIRL.MGR", "FILE.MGR", "FILEL.MGR"}},
+        {"the walk's",
+         dos::ATTR_ALL | names_only | dos::SEARCH_WALK,
+         {"DIRL.MGR", "FILE.MGR", "FILEL.MGR"}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        Names found;
+        dos::FindBlock block;
+        for (int r = dos_find_first("C:\\*.MGR", one.attributes, &block); r == 0;
+             r = dos_find_next(&block)) {
+            found.push_back(block.name);
+            bool link_to_directory = std::string(block.name) == "DIRL.MGR";
+            EXPECT_EQ((block.attribute & dos::ATTR_DIRECTORY) != 0, link_to_directory)
+                << block.name;
+            // Only a names-only search marks the link, and only that one.
+            EXPECT_EQ(dos::found_through_link(block),
+                      link_to_directory && (one.attributes & names_only) != 0)
+                << block.name;
+        }
+        EXPECT_EQ(found, one.found);
+    }
+    // The directory itself carries no mark.
+    dos::FindBlock block;
+    ASSERT_EQ(dos_find_first("C:\\REAL", dos::ATTR_ALL | names_only, &block), 0);
+    EXPECT_NE(block.attribute & dos::ATTR_DIRECTORY, 0);
+    EXPECT_FALSE(dos::found_through_link(block));
 }
 
 TEST_F(DrivesSearch, OrdersNamesThatDifferLateOrInCaseOnly) {
@@ -145,9 +181,9 @@ TEST_F(DrivesSearch, HidesOtherEntriesAndTheRootsOfOtherDrives) {
     ASSERT_EQ(::symlink("nowhere", (c_ + "/DANGLE").c_str()), 0);
     make_host_dir(c_ + "/DDRIVE");
     make_host_dir(c_ + "/QV");
-    platform_.map_drive_to('D', c_ + "/DDRIVE");
+    test_platform_.map_drive_to('D', c_ + "/DDRIVE");
     ASSERT_EQ(::symlink((c_ + "/DDRIVE").c_str(), (c_ + "/TOD").c_str()), 0);
-    ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
+    ASSERT_NE(test_platform_.drives(), nullptr) << test_platform_.problem();
 
     EXPECT_EQ(names(search("C:\\*.*", dos::ATTR_ALL)), (Names{"FILE.DAT", "LINK.DAT", "QV"}));
     EXPECT_LT(dos_chdir("C:\\DDRIVE"), 0);
@@ -200,7 +236,7 @@ TEST_F(DrivesSearch, FailuresAndAbandonedSearches) {
 
 TEST_F(DrivesSearch, ASearchReadsItsDirectoryOnceAndOpensUseThatListing) {
     for (int i = 0; i < 300; ++i) write_file(c_ + "/N" + std::to_string(i) + ".DAT", "x");
-    long before = platform_.drive_hooks.listing_reads;
+    long before = test_platform_.drive_hooks.listing_reads;
     int opened = 0;
     dos::FindBlock block;
     for (int r = dos_find_first("C:\\*.DAT", 0, &block); r == 0; r = dos_find_next(&block)) {
@@ -211,7 +247,7 @@ TEST_F(DrivesSearch, ASearchReadsItsDirectoryOnceAndOpensUseThatListing) {
         }
     }
     EXPECT_EQ(opened, 300);
-    EXPECT_EQ(platform_.drive_hooks.listing_reads - before, 1);
+    EXPECT_EQ(test_platform_.drive_hooks.listing_reads - before, 1);
 }
 
 }  // namespace
@@ -243,12 +279,12 @@ TEST_F(DrivesSearch, ANamesOnlySearchGivesTheSameEntriesAndKindsWithoutDetails) 
               (Names{".", "..", "A.DAT", "B.DAT", "LIBRARY", "LINK.DAT", "LINKDIR"}));
 }
 
-TEST_F(DrivesSearch, ANamesOnlySearchTakesALinkToADirectoryForNoDirectory) {
+TEST_F(DrivesSearch, ANamesOnlySearchTakesALinkToADirectoryForADirectoryToo) {
     make_host_dir(c_ + "/QV/LIBRARY");
     write_file(c_ + "/QV/LIBRARY/CAT.LIB", "c");
     ASSERT_EQ(::symlink("LIBRARY", (c_ + "/QV/LINKDIR").c_str()), 0);
     ASSERT_EQ(::symlink(".", (c_ + "/QV/LOOP").c_str()), 0);
-    platform_.drives()->drop_caches();
+    test_platform_.drives()->drop_caches();
     struct Case {
         unsigned mask;
         unsigned char linkdir_attribute;  // of LINKDIR and LOOP
@@ -256,8 +292,8 @@ TEST_F(DrivesSearch, ANamesOnlySearchTakesALinkToADirectoryForNoDirectory) {
     };
     const Case cases[] = {
         {dos::ATTR_ALL, dos::ATTR_DIRECTORY, true},
-        {dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY, dos::ATTR_ARCHIVE, true},
-        {dos::SEARCH_NAMES_ONLY, dos::ATTR_ARCHIVE, true},
+        {dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY, dos::ATTR_DIRECTORY, true},
+        {dos::SEARCH_NAMES_ONLY, 0, false},
         {0, 0, false},
     };
     for (const Case& one : cases) {
@@ -293,10 +329,10 @@ TEST_F(DrivesSearch, NamesOnlySearchesReuseAListingKnownToBeTrueAndSeeChangesBeh
     for (const char* name : {"A.DAT", "B.DAT"}) write_file(c_ + "/" + name, "x");
     settle(c_);
     EXPECT_EQ(names(search("C:\\*.DAT", names_only)), (Names{"A.DAT", "B.DAT"}));
-    long reads = platform_.drive_hooks.listing_reads;
+    long reads = test_platform_.drive_hooks.listing_reads;
     EXPECT_EQ(names(search("C:\\*.DAT", names_only)), (Names{"A.DAT", "B.DAT"}));
     EXPECT_EQ(names(search("C:\\B*", names_only)), (Names{"B.DAT"}));
-    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 0);
+    EXPECT_EQ(test_platform_.drive_hooks.listing_reads - reads, 0);
     // Changes through the layer keep the listing true.
     int handle = dos_create("C:\\C.DAT");
     ASSERT_GE(handle, 0);
@@ -309,9 +345,9 @@ TEST_F(DrivesSearch, NamesOnlySearchesReuseAListingKnownToBeTrueAndSeeChangesBeh
     ASSERT_EQ(::unlink((c_ + "/A.DAT").c_str()), 0);
     EXPECT_EQ(names(search("C:\\*.DAT", names_only)), (Names{"B.DAT", "C.DAT", "D.DAT"}));
     // A search that reports sizes and times reads the directory itself.
-    reads = platform_.drive_hooks.listing_reads;
+    reads = test_platform_.drive_hooks.listing_reads;
     EXPECT_EQ(names(search("C:\\*.DAT", dos::ATTR_ALL)), (Names{"B.DAT", "C.DAT", "D.DAT"}));
-    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 1);
+    EXPECT_EQ(test_platform_.drive_hooks.listing_reads - reads, 1);
 }
 
 TEST_F(DrivesSearch, FilesOfAListedDirectoryOpenAfterTheDirectoryIsReadAgainOrRenamed) {
