@@ -2,6 +2,7 @@
 // and sets ERRORLEVEL to its position (1 for the first); 255 for wrong
 // parameters, 0 when Ctrl+C or Esc (also the end of the keyboard input)
 // ended the question.
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 

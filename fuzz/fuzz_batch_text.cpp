@@ -136,8 +136,12 @@ void start_frame(BatchSession* session, BatchFrame* frame) {
     batch_env_set(session, "NAME", "VALUE");
     std::memset(frame, 0, sizeof *frame);
     const std::string args[] = {PROGRAM, "A.TXT", std::string(BATCH_ARG_SIZE - 1, 'L'), ""};
-    for (const std::string& arg : args)
-        std::memcpy(frame->args[frame->arg_count++], arg.c_str(), arg.size() + 1);
+    int used = 0;
+    for (const std::string& arg : args) {
+        frame->arg_at[frame->arg_count++] = static_cast<short>(used);
+        std::memcpy(frame->arg_text + used, arg.c_str(), arg.size() + 1);
+        used += static_cast<int>(arg.size()) + 1;
+    }
 }
 
 }  // namespace

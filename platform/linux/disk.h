@@ -8,6 +8,7 @@
 // as a write-protected floppy does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>

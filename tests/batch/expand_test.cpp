@@ -3,6 +3,7 @@
 #include "batch/expand.h"
 
 #include <cstring>
+#include <string>
 
 #include "batch/environment.h"
 #include "batch/interpreter.h"
