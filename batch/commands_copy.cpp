@@ -62,7 +62,7 @@ void copy_each(const CopyRequest& request) {
     bool show_names = has_wildcards(spec);
     int copied = 0;
     dos::FindBlock block;
-    int found = dos_find_first(spec, FILES, &block);
+    int found = command_find_first(spec, FILES, &block);
     if (found < 0) out_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
     for (; found >= 0; found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
@@ -138,7 +138,7 @@ void join_sources(const CopyRequest& request) {
         char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
         split_path(request.sources[i], directory, sizeof directory, name, sizeof name);
         dos::FindBlock block;
-        for (int found = dos_find_first(request.sources[i], FILES, &block);
+        for (int found = command_find_first(request.sources[i], FILES, &block);
              found >= 0 && !join.failed; found = dos_find_next(&block))
             join_one(request, &join, directory, block.name, i == 0);
     }

@@ -58,7 +58,7 @@ bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
     char spec[BATCH_PATH_SIZE];
     if (!join_path(source_dir, run->pattern, spec, sizeof spec)) return false;
     dos::FindBlock block;
-    for (int found = dos_find_first(spec, dos::ATTR_READ_ONLY, &block); found >= 0;
+    for (int found = command_find_first(spec, dos::ATTR_READ_ONLY, &block); found >= 0;
          found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         join_path(source_dir, block.name, source, sizeof source);
@@ -85,7 +85,7 @@ bool copy_tree(Xcopy* run, const char* source_dir, const char* target_dir) {
     char spec[BATCH_PATH_SIZE];
     if (!join_path(source_dir, "*.*", spec, sizeof spec)) return false;
     dos::FindBlock block;
-    for (int found = dos_find_first(spec, dos::ATTR_DIRECTORY, &block); found >= 0;
+    for (int found = command_find_first(spec, dos::ATTR_DIRECTORY, &block); found >= 0;
          found = dos_find_next(&block)) {
         if (!(block.attribute & dos::ATTR_DIRECTORY) || block.name[0] == '.') continue;
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
@@ -148,7 +148,7 @@ int plan_xcopy(Xcopy* run, const char* source, char* source_dir, char* target) {
     if (target[0] == '\0' || is_directory(target)) return XCOPY_OK;
     if (target[length - 1] == '\\') return make_tree(target) ? XCOPY_OK : XCOPY_WRITE;
     dos::FindBlock block;
-    if (dos_find_first(target, dos::ATTR_READ_ONLY, &block) < 0) {
+    if (command_find_first(target, dos::ATTR_READ_ONLY, &block) < 0) {
         int kind = ask_target_kind(target);
         if (kind == KEY_CTRL_C || kind == KEY_ESCAPE) return XCOPY_BROKEN;
         if (kind == 'D') return make_tree(target) ? XCOPY_OK : XCOPY_WRITE;

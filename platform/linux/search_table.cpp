@@ -92,7 +92,8 @@ int SearchTable::begin(Search search, FindBlock* block) {
     searches_[slot].generation = next_generation_++;
     searches_[slot].last_used = ++clock_;
     const std::string& pattern = searches_[slot].pattern;
-    searches_[slot].every_name = pattern == "*" || pattern == "*.*";
+    bool fcb = (searches_[slot].attributes & SEARCH_FCB) != 0;
+    searches_[slot].every_name = pattern == "*.*" || (pattern == "*" && !fcb);
     put_state(block, {slot, searches_[slot].generation, 0});
     return next(block, ERR_FILE_NOT_FOUND);
 }
@@ -126,7 +127,10 @@ bool SearchTable::found(Search& search, uint32_t index, FindBlock* block) {
         return true;
     }
     const Entry entry = entry_of(search_entry(*search.listing, index - dots));
-    if (!search.every_name && !wildcard_match(search.pattern.c_str(), entry.dos_name)) return false;
+    NoDotRule rule = (search.attributes & SEARCH_FCB) != 0 ? NoDotRule::NO_EXTENSION
+                                                           : NoDotRule::WILDCARD_ANY_EXTENSION;
+    if (!search.every_name && !wildcard_match(search.pattern.c_str(), entry.dos_name, rule))
+        return false;
     // A names-only search takes a symbolic link for no directory, whatever
     // it points at (as a walk that does not follow links): a link loop is
     // then never walked into.

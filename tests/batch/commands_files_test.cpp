@@ -256,6 +256,47 @@ TEST_F(FilesTest, DelRenAndType) {
     }
 }
 
+// A name without a dot names the file without an extension only, and a
+// pattern without a dot reaches only such names (DOS's FCB reading): never
+// README.TXT for README, never DESIGN.BAT for DESIGN.
+TEST_F(FilesTest, NamesWithoutDotReachOnlyNamesWithoutExtension) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* shown;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {{"@IF EXIST README ECHO plain", "@IF EXIST README.TXT ECHO dotted",
+          "@IF EXIST README. ECHO trailing dot"},
+         "dotted\n",
+         {},
+         {}},
+        {{"@COPY README X"}, "File not found - README\n        0 file(s) copied\n", {}, {"X"}},
+        {{"@DEL README"}, "File not found\n", {"README.TXT"}, {}},
+        {{"@REN README X"}, "Duplicate file name or file not found\n", {"README.TXT"}, {"X"}},
+        {{"@TYPE README"}, "File not found - README\n", {}, {}},
+        {{"@CD \\DESIGN"}, "Invalid directory\n", {}, {}},
+        {{"@MD D", "@COPY README* D"},
+         "README2\n        1 file(s) copied\n",
+         {"D/README2"},
+         {"D/README.TXT"}},
+        {{"@DEL *"}, "", {"README.TXT", "DESIGN.BAT", "A.TXT", "T.BAT"}, {"README2"}},
+        {{"@DEL README*"}, "", {"README.TXT"}, {"README2"}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.lines.back());
+        put("README.TXT", "text\r\n");
+        put("README2", "two\r\n");
+        put("DESIGN.BAT", "@ECHO design\r\n");
+        run(one.lines);
+        EXPECT_EQ(out, one.shown);
+        for (const char* name : one.present) EXPECT_TRUE(there(name)) << name;
+        for (const char* name : one.absent) EXPECT_FALSE(there(name)) << name;
+        for (const char* extra : {"X", "D"}) std::filesystem::remove_all(c_ + "/" + extra);
+    }
+}
+
 TEST_F(FilesTest, TypeStopsAtCtrlZ) {
     put("Z.TXT", "shown\x1Ahidden");
     run({"@TYPE Z.TXT"});
