@@ -63,7 +63,11 @@ void copy_each(const CopyRequest& request) {
     int copied = 0;
     dos::FindBlock block;
     int found = command_find_first(spec, FILES, &block);
-    if (found < 0) out_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
+    bool any = found >= 0;
+    if (search_failed(found))
+        show_copy_error(dos::ERR_READ_FAULT, spec);
+    else if (found < 0)
+        out_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
     for (; found >= 0; found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         join_path(directory, block.name, source, sizeof source);
@@ -75,11 +79,14 @@ void copy_each(const CopyRequest& request) {
         if (show_names) out_printf("%s\n", source);
         int result = copy_with_modes(request, source, target);
         if (result < 0) {
-            out_puts(copy_error_message(result));
+            show_copy_error(result, source);
             break;
         }
         ++copied;
     }
+    // A damaged directory met after the one name asked for has no part in its copy.
+    if (any && search_failed(found) && (show_names || copied == 0))
+        show_copy_error(dos::ERR_READ_FAULT, spec);
     out_printf(batch_msg::COPIED, copied);
 }
 
@@ -126,8 +133,8 @@ void join_one(const CopyRequest& request, Join* join, const char* directory, con
     if (itself && !(first && request.target[0] == '\0')) join->lost = true;
     if (itself) return;
     int result = batch_append_file(source, join->handle, request.source_mode != 'B', nullptr);
-    if (result < 0 && result != dos::ERR_READ_FAULT) {
-        out_puts(copy_error_message(result));
+    if (result < 0) {
+        show_copy_error(result, source);
         join->failed = true;
     }
 }

@@ -58,8 +58,9 @@ bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
     char spec[BATCH_PATH_SIZE];
     if (!join_path(source_dir, run->pattern, spec, sizeof spec)) return false;
     dos::FindBlock block;
-    for (int found = command_find_first(spec, dos::ATTR_READ_ONLY, &block); found >= 0;
-         found = dos_find_next(&block)) {
+    int found = command_find_first(spec, dos::ATTR_READ_ONLY, &block);
+    bool any = found >= 0;
+    for (; found >= 0; found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         join_path(source_dir, block.name, source, sizeof source);
         if (run->to_file)
@@ -70,10 +71,15 @@ bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
         out_printf("%s\n", source);
         int result = batch_copy_file(source, target);
         if (result < 0) {
-            out_puts(copy_error_message(result));
+            show_copy_error(result, source);
             return false;
         }
         ++run->copied;
+    }
+    // A damaged directory met after the one name asked for has no part in its copy.
+    if (search_failed(found) && (has_wildcards(run->pattern) || !any)) {
+        show_copy_error(dos::ERR_READ_FAULT, spec);
+        return false;
     }
     return true;
 }
@@ -85,14 +91,18 @@ bool copy_tree(Xcopy* run, const char* source_dir, const char* target_dir) {
     char spec[BATCH_PATH_SIZE];
     if (!join_path(source_dir, "*.*", spec, sizeof spec)) return false;
     dos::FindBlock block;
-    for (int found = command_find_first(spec, dos::ATTR_DIRECTORY, &block); found >= 0;
-         found = dos_find_next(&block)) {
+    int found = command_find_first(spec, dos::ATTR_DIRECTORY, &block);
+    for (; found >= 0; found = dos_find_next(&block)) {
         if (!(block.attribute & dos::ATTR_DIRECTORY) || block.name[0] == '.') continue;
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         if (!join_path(source_dir, block.name, source, sizeof source) ||
             !join_path(target_dir, block.name, target, sizeof target) ||
             !copy_tree(run, source, target))
             return false;
+    }
+    if (search_failed(found)) {
+        show_copy_error(dos::ERR_READ_FAULT, spec);
+        return false;
     }
     return true;
 }

@@ -62,6 +62,8 @@ constexpr uint32_t MAX_CLUSTERS = 65536;
 constexpr uint32_t MAX_FAT_BYTES = MAX_CLUSTERS * 2;
 // The chains whose walks the volume keeps, and its block of directory bytes.
 constexpr int CHAIN_CURSORS = 8;
+// DOS paths hold at most 64 characters, so no deeper directories exist.
+constexpr int MAX_PATH_DEPTH = 32;
 constexpr uint32_t DIRECTORY_BLOCK = 16384;
 
 // Reads count bytes at offset into buffer; the number of bytes read, fewer

@@ -51,6 +51,9 @@ struct DirectoryRead {
     FileTime stamp{};                     // the directory's change mark when read
     bool stamp_known = true;              // false: stamp was not taken
     bool disk_order = false;              // searches keep the disk's order (else sorted)
+    // 0, or the read error met after the entries (a directory damaged part
+    // way: what lies before the damage is listed, a search ends with it).
+    int ending = 0;
 };
 
 // A directory held open while a search walks it: the status of its

@@ -177,7 +177,9 @@ int ImageDisk::list(ImageMount& mount, const fat::Entry& directory, DirectoryRea
         out->entries.push_back(item);
         entries->push_back(entry);
     }
-    return result == 0 ? 0 : ERR_READ_FAULT;
+    // Damage part way: the entries before it stand, the listing ends with it.
+    out->ending = result == 0 ? 0 : ERR_READ_FAULT;
+    return 0;
 }
 
 int ImageDisk::read_directory(const std::string& directory, DirectoryRead* out,
@@ -189,6 +191,7 @@ int ImageDisk::read_directory(const std::string& directory, DirectoryRead* out,
     if ((self.attributes & fat::ATTR_DIRECTORY) == 0) return ERR_PATH_NOT_FOUND;
     out->entries.clear();
     out->disk_order = true;
+    out->ending = 0;
     std::vector<fat::Entry> entries;
     result = list(*mount, self, out, &entries);
     if (result < 0) return result;

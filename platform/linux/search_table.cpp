@@ -111,9 +111,12 @@ int SearchTable::next(FindBlock* block, int none_error) {
             return 0;
         }
     }
+    // A directory damaged after its last entry ends the search with the
+    // read error, not with "no more files".
+    int ending = search.listing->ending;
     search = Search{};
     put_state(block, {state.slot, 0, state.index});
-    return none_error;
+    return ending < 0 ? ending : none_error;
 }
 
 bool SearchTable::found(Search& search, uint32_t index, FindBlock* block) {

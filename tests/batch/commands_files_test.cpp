@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/batch/batch_fixture.h"
+#include "tests/support/fat_images.h"
 
 namespace {
 
@@ -295,6 +296,46 @@ TEST_F(FilesTest, NamesWithoutDotReachOnlyNamesWithoutExtension) {
         for (const char* name : one.absent) EXPECT_FALSE(there(name)) << name;
         for (const char* extra : {"X", "D"}) std::filesystem::remove_all(c_ + "/" + extra);
     }
+}
+
+// COPY and XCOPY from a disk image with damaged directories and a damaged
+// file: the damage is a read fault for what lies in it, the sound files
+// beside and below it are copied.
+TEST_F(FilesTest, DamageOnTheSourceDiskIsAReadFault) {
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
+    std::string image = p.root + "/damaged.img";
+    ASSERT_TRUE(make_looping_image(image, p.root));
+    p.map_drive_to('A', image);
+    ASSERT_NE(p.drives(), nullptr) << p.problem();
+    EXPECT_EQ(run({"@ECHO OFF", "COPY A:\\SUB\\INNER.TXT C:\\", "COPY A:\\BAD.TXT C:\\",
+                   "COPY A:\\SUB\\LOOP\\*.* C:\\", "COPY A:\\SUB2\\*.* C:\\"}),
+              0);
+    std::string copied_sub2;
+    for (int k = 1; k <= 30; ++k) {
+        char name[24];
+        std::snprintf(name, sizeof name, "A:\\SUB2\\F%02d.TXT\n", k);
+        copied_sub2 += name;
+    }
+    EXPECT_EQ(out,
+              "        1 file(s) copied\n"
+              "Read fault error reading drive A\n        0 file(s) copied\n"
+              "Read fault error reading drive A\n        0 file(s) copied\n" +
+                  copied_sub2 + "Read fault error reading drive A\n       30 file(s) copied\n");
+    EXPECT_EQ(get("INNER.TXT"), "inner");
+    EXPECT_EQ(get("F30.TXT"), "file 30");
+    EXPECT_FALSE(there("BAD.TXT"));  // no half copy is left
+
+    // XCOPY stops at the first read fault, with ERRORLEVEL 5.
+    EXPECT_EQ(run({"@ECHO OFF", "XCOPY A:\\ C:\\OUT\\ /S /E", "IF ERRORLEVEL 5 ECHO five"}), 5);
+    EXPECT_EQ(out,
+              "Reading source file(s)...\nA:\\SIB.TXT\nA:\\BAD.TXT\n"
+              "Read fault error reading drive A\n1 File(s) copied\nfive\n");
+    EXPECT_EQ(get("OUT/SIB.TXT"), "sibling");
+    EXPECT_EQ(run({"@ECHO OFF", "XCOPY A:\\SUB C:\\OUT2\\ /S /E"}), 5);
+    EXPECT_EQ(out,
+              "Reading source file(s)...\nA:\\SUB\\INNER.TXT\n"
+              "Read fault error reading drive A\n1 File(s) copied\n");
+    EXPECT_EQ(get("OUT2/INNER.TXT"), "inner");
 }
 
 TEST_F(FilesTest, TypeStopsAtCtrlZ) {
