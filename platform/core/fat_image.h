@@ -24,7 +24,8 @@
 // chain is checked once, then a read or a listing that goes on from where
 // the last one stopped takes up the walk there) and the last block of
 // directory entries read. The image must not change under an open volume:
-// after a disk swap (geometry.serial tells disks apart) open it again.
+// after a disk swap open it again (the caller tells disks apart: two made
+// from one blank master share their boot sector and serial number).
 #pragma once
 
 #include <cstddef>

@@ -48,6 +48,9 @@ class ImageFile : public DiskFile {
         : mount_(std::move(mount)), entry_(entry) {}
 
     long read_some(void* buffer, unsigned long count) override {
+        // The disk written over or swapped since the open: DOS's invalid
+        // disk change, a read error; never the new disk's bytes.
+        if (!mount_unchanged(*mount_)) return ERR_READ_FAULT;
         if (position_ >= entry_.size) return 0;
         long got = fat::read_file(mount_->volume, entry_, position_, buffer, count);
         if (got < 0) return ERR_READ_FAULT;
@@ -131,11 +134,11 @@ class ImageDisk : public Disk {
     int sync_directory(const std::string&) override { return 0; }  // nothing is ever written
 
   private:
-    // The mount of the disk at the path now (read_boot: a changed first
-    // sector counts as a new disk), or an error.
-    int mounted(bool read_boot, std::shared_ptr<ImageMount>* out);
+    // The mount of the disk at the path now, as closely checked as asked,
+    // or an error.
+    int mounted(MountCheck check, std::shared_ptr<ImageMount>* out);
     // The entry of a disk path.
-    int entry_of(const std::string& path, bool read_boot, std::shared_ptr<ImageMount>* mount,
+    int entry_of(const std::string& path, MountCheck check, std::shared_ptr<ImageMount>* mount,
                  fat::Entry* out);
     int list(ImageMount& mount, const fat::Entry& directory, DirectoryRead* out,
              std::vector<fat::Entry>* entries);
@@ -144,18 +147,25 @@ class ImageDisk : public Disk {
     std::shared_ptr<ImageMount> mount_;
 };
 
-int ImageDisk::mounted(bool read_boot, std::shared_ptr<ImageMount>* out) {
-    if (!mount_ || !mount_current(*mount_, root_, read_boot)) mount_ = mount_image(root_);
+int ImageDisk::mounted(MountCheck check, std::shared_ptr<ImageMount>* out) {
+    if (!mount_ || !mount_current(*mount_, root_, check)) {
+        std::shared_ptr<ImageMount> fresh = mount_image(root_);
+        // Another disk in the same file or device: the files still open on
+        // the old one must not read on into the new one.
+        if (mount_ && fresh->host_device == mount_->host_device && fresh->inode == mount_->inode)
+            mount_->swapped = true;
+        mount_ = std::move(fresh);
+    }
     if (mount_->opened != fat::OK) return ERR_READ_FAULT;
     *out = mount_;
     return 0;
 }
 
-int ImageDisk::entry_of(const std::string& path, bool read_boot, std::shared_ptr<ImageMount>* mount,
-                        fat::Entry* out) {
+int ImageDisk::entry_of(const std::string& path, MountCheck check,
+                        std::shared_ptr<ImageMount>* mount, fat::Entry* out) {
     std::string below;
     if (!inside(root_, path, &below)) return ERR_PATH_NOT_FOUND;
-    int result = mounted(read_boot, mount);
+    int result = mounted(check, mount);
     if (result < 0) return result;
     result = fat::find_entry((*mount)->volume, below.c_str(), *out);
     return result == fat::OK ? 0 : error_of_fat(result);
@@ -186,7 +196,8 @@ int ImageDisk::read_directory(const std::string& directory, DirectoryRead* out,
                               std::unique_ptr<OpenDirectory>* keep) {
     std::shared_ptr<ImageMount> mount;
     fat::Entry self;
-    int result = entry_of(directory, true, &mount, &self);
+    // A directory is read at a miss (and for a search): the closest look.
+    int result = entry_of(directory, MountCheck::MISS, &mount, &self);
     if (result < 0) return result;
     if ((self.attributes & fat::ATTR_DIRECTORY) == 0) return ERR_PATH_NOT_FOUND;
     out->entries.clear();
@@ -201,15 +212,15 @@ int ImageDisk::read_directory(const std::string& directory, DirectoryRead* out,
 }
 
 int ImageDisk::directory_stamp(const std::string&, FileTime* stamp) {
-    // The image's own change mark; a device has none, its disk's serial
-    // number stands in.
+    // The image's own change time (moved by every write and utime); a
+    // device has none, its disk's digest stands in.
     std::shared_ptr<ImageMount> mount;
-    int result = mounted(false, &mount);
+    int result = mounted(MountCheck::STAT, &mount);
     if (result < 0) return result;
     if (mount->device) {
-        *stamp = {static_cast<int64_t>(mount->volume.geometry.serial), 0};
+        *stamp = {static_cast<int64_t>(mount->digest >> 1), 0};
     } else {
-        *stamp = {mount->mtime_seconds, mount->mtime_nanoseconds};
+        *stamp = {mount->ctime_seconds, mount->ctime_nanoseconds};
     }
     return 0;
 }
@@ -217,7 +228,7 @@ int ImageDisk::directory_stamp(const std::string&, FileTime* stamp) {
 int ImageDisk::status(const std::string& path, EntryStatus* out) {
     std::shared_ptr<ImageMount> mount;
     fat::Entry entry;
-    int result = entry_of(path, false, &mount, &entry);
+    int result = entry_of(path, MountCheck::STAT, &mount, &entry);
     if (result < 0) return result;
     fill_status(entry, out);
     return 0;
@@ -227,7 +238,7 @@ int ImageDisk::open_file(const std::string& path, int mode, std::unique_ptr<Disk
     if (mode != OPEN_READ) return ERR_WRITE_PROTECTED;
     std::shared_ptr<ImageMount> mount;
     fat::Entry entry;
-    int result = entry_of(path, false, &mount, &entry);
+    int result = entry_of(path, MountCheck::OPEN, &mount, &entry);
     if (result < 0) return result;
     if ((entry.attributes & fat::ATTR_DIRECTORY) != 0) return ERR_ACCESS_DENIED;
     *out = std::make_unique<ImageFile>(std::move(mount), entry);
@@ -236,7 +247,7 @@ int ImageDisk::open_file(const std::string& path, int mode, std::unique_ptr<Disk
 
 int ImageDisk::free_space(FreeSpace* space) {
     std::shared_ptr<ImageMount> mount;
-    int result = mounted(false, &mount);
+    int result = mounted(MountCheck::STAT, &mount);
     if (result < 0) return result;
     long free = fat::free_clusters(mount->volume);
     if (free < 0) return ERR_READ_FAULT;

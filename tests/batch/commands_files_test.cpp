@@ -338,6 +338,30 @@ TEST_F(FilesTest, DamageOnTheSourceDiskIsAReadFault) {
     EXPECT_EQ(get("OUT2/INNER.TXT"), "inner");
 }
 
+// A disk swapped during PAUSE, the other disk made from the same blank
+// master and written over the first in place with its old time put back:
+// the COPY after PAUSE copies the new disk's file, not the old directory
+// over the new disk's sectors.
+TEST_F(FilesTest, ADiskSwappedDuringPauseIsTheNewDisk) {
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
+    ASSERT_TRUE(make_twin_disks(p.root));
+    std::string image = p.root + "/floppy.img";
+    ASSERT_TRUE(write_file(image, read_file(p.root + "/twin1.img")));
+    p.map_drive_to('A', image);
+    ASSERT_NE(p.drives(), nullptr) << p.problem();
+    // The swap while the batch program waits at PAUSE; the batch job goes
+    // on in a second program on the same drive layer (the console's key
+    // hook runs at the first poll for Ctrl+C, before the first line).
+    p.console.push_keys(" ");
+    run({"@ECHO OFF", "COPY A:\\README.TXT C:\\ONE.TXT", "PAUSE"});
+    ASSERT_TRUE(overwrite_in_place(image, p.root + "/twin2.img"));
+    run({"@ECHO OFF", "COPY A:\\README.TXT C:\\TWO.TXT",
+         "IF EXIST A:\\FILLER.DAT ECHO second disk"});
+    EXPECT_EQ(get("ONE.TXT"), std::string(1500, '1'));
+    EXPECT_EQ(get("TWO.TXT"), std::string(1500, '2'));
+    EXPECT_NE(out.find("second disk\n"), std::string::npos) << out;
+}
+
 TEST_F(FilesTest, TypeStopsAtCtrlZ) {
     put("Z.TXT", "shown\x1Ahidden");
     run({"@TYPE Z.TXT"});

@@ -1,8 +1,10 @@
 #include "tests/support/fat_images.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,4 +218,30 @@ bool make_looping_image(const std::string& image, const std::string& scratch) {
            image_set_first_cluster(image, "SUB\\DEEP\\BACK", first) &&
            image_set_fat(image, second, static_cast<uint32_t>(sub2)) &&
            image_set_fat(image, bad_second, static_cast<uint32_t>(bad));
+}
+
+bool overwrite_in_place(const std::string& target, const std::string& source) {
+    struct stat before;
+    if (stat(target.c_str(), &before) != 0) return false;
+    std::string bytes = read_file(source);
+    int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool ok = pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    ok = close(fd) == 0 && ok;
+    timespec times[2] = {before.st_atim, before.st_mtim};
+    return ok && utimensat(AT_FDCWD, target.c_str(), times, 0) == 0;
+}
+
+bool make_twin_disks(const std::string& folder) {
+    std::string master = folder + "/master.img", first = folder + "/twin1.img",
+                second = folder + "/twin2.img", host = folder + "/upload";
+    if (!make_fat_image(master, 1440, 12, 0x5A5A5A5A)) return false;
+    std::string blank = read_file(master);
+    auto put = [&](const std::string& image, const std::string& to, const std::string& bytes) {
+        return write_file(host, bytes) && image_put(image, host, "::" + to);
+    };
+    return write_file(first, blank) && write_file(second, blank) &&
+           put(first, "README.TXT", std::string(1500, '1')) && put(first, "ONE.TXT", "one") &&
+           put(second, "FILLER.DAT", std::string(4000, 'f')) &&
+           put(second, "README.TXT", std::string(1500, '2'));
 }

@@ -42,3 +42,15 @@ long image_cluster_offset(const std::string& image, uint32_t cluster);
 //   two clusters whose chain loops back to its first; BAD.TXT (2000 bytes)
 //   whose chain loops. scratch: a folder for the host files.
 bool make_looping_image(const std::string& image, const std::string& scratch);
+
+// Writes the bytes of source over target in place (as dd conv=notrunc
+// does), then puts target's old access and modification times back (as
+// touch -r does): only its change time shows the write.
+bool overwrite_in_place(const std::string& target, const std::string& source);
+
+// Two floppies made from one blank master (one boot sector, one serial
+// number, as dd copies of a master are), in folder as twin1.img and
+// twin2.img: the first holds README.TXT (1,500 bytes of '1') and ONE.TXT;
+// the second FILLER.DAT (4,000 bytes of 'f', in the clusters the first's
+// README.TXT has) and README.TXT (1,500 bytes of '2').
+bool make_twin_disks(const std::string& folder);
