@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/core/dos_names.h"
 #include "platform/linux/image_mount.h"
@@ -113,6 +114,82 @@ class ImageOpenDirectory : public OpenDirectory {
     std::vector<fat::Entry> entries_;
 };
 
+// At most this many entries are kept in a mount's directory indexes.
+constexpr size_t MAX_INDEXED_ENTRIES = 262144;
+
+using DirectoryIndex = std::unordered_map<std::string, fat::Entry>;
+
+// Keeps the entries of a directory read whole.
+void keep_index(ImageMount& mount, uint32_t directory, const std::vector<fat::Entry>& entries) {
+    if (mount.directories.count(directory) != 0) return;
+    if (mount.directory_entries + entries.size() > MAX_INDEXED_ENTRIES) {
+        mount.directories.clear();
+        mount.directory_entries = 0;
+    }
+    DirectoryIndex& index = mount.directories[directory];
+    index.reserve(entries.size());
+    char upper[NAME_SIZE];
+    for (const fat::Entry& entry : entries)
+        if (upper_name(entry.name, std::strlen(entry.name), upper, sizeof upper))
+            index.emplace(upper, entry);
+    mount.directory_entries += entries.size();
+}
+
+// The index of a directory: kept, or read now; null when the directory
+// cannot be read whole (damage: the reader's own lookup then answers).
+const DirectoryIndex* index_of(ImageMount& mount, uint32_t directory) {
+    auto found = mount.directories.find(directory);
+    if (found != mount.directories.end()) return &found->second;
+    std::vector<fat::Entry> entries;
+    uint32_t slot = 0;
+    fat::Entry entry;
+    int result;
+    while ((result = fat::read_dir(mount.volume, directory, slot, entry)) == 1)
+        entries.push_back(entry);
+    if (result != 0) return nullptr;
+    keep_index(mount, directory, entries);
+    found = mount.directories.find(directory);
+    return found != mount.directories.end() ? &found->second : nullptr;
+}
+
+// fat::find_entry through the directory indexes: the same answers (the
+// same checks of entries that lead back up the path), without a walk of
+// each directory. A directory that cannot be read whole is left to the
+// reader's lookup.
+int find_indexed(ImageMount& mount, const std::string& path, fat::Entry* out) {
+    fat::Entry current;
+    current.attributes = fat::ATTR_DIRECTORY;
+    current.first_cluster = fat::ROOT;
+    uint32_t passed[fat::MAX_PATH_DEPTH];
+    int depth = 0;
+    size_t at = 0;
+    auto separator = [](char c) { return c == '/' || c == '\\'; };
+    while (at < path.size() && separator(path[at])) ++at;
+    while (at < path.size()) {
+        size_t end = at;
+        while (end < path.size() && !separator(path[end])) ++end;
+        char upper[NAME_SIZE];
+        bool fits = upper_name(path.data() + at, end - at, upper, sizeof upper);
+        while (end < path.size() && separator(path[end])) ++end;
+        bool last = end == path.size();
+        if ((current.attributes & fat::ATTR_DIRECTORY) == 0) return fat::PATH_NOT_FOUND;
+        const DirectoryIndex* index = index_of(mount, current.first_cluster);
+        if (index == nullptr) return fat::find_entry(mount.volume, path.c_str(), *out);
+        auto found = fits ? index->find(upper) : index->end();
+        if (found == index->end()) return last ? fat::NOT_FOUND : fat::PATH_NOT_FOUND;
+        current = found->second;
+        if ((current.attributes & fat::ATTR_DIRECTORY) != 0) {
+            if (current.first_cluster < 2 || depth >= fat::MAX_PATH_DEPTH) return fat::BAD_CHAIN;
+            for (int k = 0; k < depth; ++k)
+                if (passed[k] == current.first_cluster) return fat::BAD_CHAIN;
+            passed[depth++] = current.first_cluster;
+        }
+        at = end;
+    }
+    *out = current;
+    return fat::OK;
+}
+
 class ImageDisk : public Disk {
   public:
     explicit ImageDisk(const std::string& path) : root_(path) {}
@@ -167,7 +244,7 @@ int ImageDisk::entry_of(const std::string& path, MountCheck check,
     if (!inside(root_, path, &below)) return ERR_PATH_NOT_FOUND;
     int result = mounted(check, mount);
     if (result < 0) return result;
-    result = fat::find_entry((*mount)->volume, below.c_str(), *out);
+    result = find_indexed(**mount, below, out);
     return result == fat::OK ? 0 : error_of_fat(result);
 }
 

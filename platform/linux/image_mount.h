@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "platform/core/fat_image.h"
 
@@ -39,6 +40,12 @@ struct ImageMount {
     bool swapped = false;        // another disk was found in its place (same file or device)
     int opened = fat::IO_ERROR;  // open_volume's result
     fat::Volume volume;
+    // The entries of directories read whole (by first cluster, then by
+    // name; of equal names the first in the directory), so that opening
+    // file after file of one directory does not walk it each time. A mount
+    // never changes, so they stay true while it lives.
+    std::unordered_map<uint32_t, std::unordered_map<std::string, fat::Entry>> directories;
+    size_t directory_entries = 0;  // kept in directories, bounded
 };
 
 // Opens the image at path (never null; opened says whether it is usable).
