@@ -101,17 +101,28 @@ class ImageOpenDirectory : public OpenDirectory {
         return 0;
     }
     int entry_status(const char* name, EntryStatus* out) override {
-        for (const fat::Entry& entry : entries_) {
-            if (std::strcmp(entry.name, name) != 0) continue;
-            fill_status(entry, out);
-            return 0;
+        // A search asks in the directory's order: the entry after the last
+        // one asked for first, else by name.
+        const fat::Entry* entry = nullptr;
+        if (next_ < entries_.size() && std::strcmp(entries_[next_].name, name) == 0) {
+            entry = &entries_[next_];
+        } else {
+            if (by_name_.empty())
+                for (size_t k = entries_.size(); k > 0; --k) by_name_[entries_[k - 1].name] = k - 1;
+            auto found = by_name_.find(name);
+            if (found != by_name_.end()) entry = &entries_[found->second];
         }
-        return ERR_FILE_NOT_FOUND;
+        if (entry == nullptr) return ERR_FILE_NOT_FOUND;
+        next_ = static_cast<size_t>(entry - entries_.data()) + 1;
+        fill_status(*entry, out);
+        return 0;
     }
 
   private:
     fat::Entry self_;
     std::vector<fat::Entry> entries_;
+    size_t next_ = 0;
+    std::unordered_map<std::string, size_t> by_name_;  // the first of equal names
 };
 
 // At most this many entries are kept in a mount's directory indexes.
