@@ -99,6 +99,14 @@ bool DriveMap::choose_start(Roots* roots, std::string* problem) {
                        ": on no mapped drive, and DOS_DRIVE_C maps C: elsewhere";
             return false;
         }
+        // A DOS_DRIVE_C whose folders were all refused leaves C: absent: the
+        // current directory is no stand-in for a mistyped folder, or the
+        // programs would take it for the hard disk and write there.
+        if (!refusals_[2].empty()) {
+            *problem = "current directory: " + host_cwd_ +
+                       ": not taken for C:, since DOS_DRIVE_C is set but refused";
+            return false;
+        }
         (*roots)[2].push_back(host_cwd_);
         current_drive_ = 2;
         return true;
