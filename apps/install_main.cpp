@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
         start_real_platform({.name = "quorvel-install",
                              .installer = true,
                              .motion_request = nullptr,
-                             .out_of_memory_status = INSTALLER_OUT_OF_MEMORY_STATUS}),
+                             .out_of_memory_status = INSTALLER_OUT_OF_MEMORY_STATUS,
+                             .heap_bytes = INSTALLER_HEAP_BYTES}),
         nullptr};
     try {
         return installer_main(1, arguments);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "common/text.h"
 #include "platform/core/dos_names.h"
 #include "platform/core/dos_paths.h"
 #include "platform/linux/disk_list.h"
@@ -170,7 +171,7 @@ void DriveMap::report(int drive) {
 int DriveMap::parse_drive(const char** path) const {
     const char* p = *path;
     if (p[0] != '\0' && p[1] == ':') {
-        char letter = upper_char(p[0]);
+        char letter = text::ascii_upper(p[0]);
         if (letter < 'A' || letter > 'Z') return ERR_INVALID_DRIVE;
         int drive = letter - 'A';
         if (!drives_[drive].mapped()) return ERR_INVALID_DRIVE;

@@ -34,9 +34,6 @@ extern char** environ;
 
 namespace {
 
-// The heap of the keyed allocation (the viewer needs about 5 KiB).
-constexpr size_t HEAP_BYTES = 64 * 1024;
-
 const char* host_env(const char* name) { return std::getenv(name); }
 
 // Descriptors 0, 1 and 2 that were closed when the program started are
@@ -89,7 +86,7 @@ void start_backends(const ProgramStart& program) {
         std::exit(1);
     }
     static std::unique_ptr<host::HostApi> real_host = host::make_real_host();
-    static std::unique_ptr<heap::HeapApi> arena = heap::make_arena_heap(HEAP_BYTES);
+    static std::unique_ptr<heap::HeapApi> arena = heap::make_arena_heap(program.heap_bytes);
 
     con::TerminalOptions options;
     options.handle_signals = true;

@@ -3,6 +3,7 @@
 // and the host itself. Set up once at the start of main.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -21,6 +22,9 @@ struct ProgramStart {
     const uint16_t* motion_request = nullptr;
     // The exit status when memory runs out.
     int out_of_memory_status = 1;
+    // The size of the arena behind the heap calls (the lister's viewer
+    // needs about 5 KiB).
+    size_t heap_bytes = 64 * 1024;
 };
 
 // First makes sure descriptors 0, 1 and 2 are open (on /dev/null when they

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/text.h"
+
 namespace {
 
 struct MatchCase {
@@ -119,7 +121,7 @@ std::string fcb_form(const std::string& text, bool pattern, dos::NoDotRule rule)
                 out.append(places - out.size(), '?');
                 break;
             }
-            out += dos::upper_char(c);
+            out += text::ascii_upper(c);
         }
         out.append(places - out.size(), ' ');
         return out;
