@@ -6,6 +6,7 @@
 // and the command processor's (SEARCH_FCB: no dot, no extension).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
