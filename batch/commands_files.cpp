@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "batch/commands.h"
+#include "batch/file_copy.h"
 #include "batch/keys.h"
 #include "batch/messages.h"
 #include "batch/output.h"
@@ -25,7 +26,22 @@ void spec_of(const char* word, char* spec, int size) {
 bool all_files(const char* spec) {
     char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
     split_path(spec, directory, sizeof directory, name, sizeof name);
-    return text_equal_nocase(name, "*.*") || text_equal_nocase(name, "*");
+    return matches_every_name(name);
+}
+
+// Whether a file of the name is there (the name as it is: "LONGNAME" is
+// not LONGNAME.DOC).
+bool file_there(const char* path) {
+    char exact[BATCH_PATH_SIZE];
+    const char* name = std::strrchr(path, '\\');
+    name = name != nullptr ? name + 1 : path;
+    bool dotless = std::strchr(name, '.') == nullptr;
+    text_copy(exact, sizeof exact - 1, path);
+    if (dotless) std::strcat(exact, ".");
+    dos::FindBlock block;
+    int found = dos_find_first(exact, dos::ATTR_ALL, &block);
+    dos_find_close(&block);
+    return found >= 0;
 }
 
 }  // namespace
@@ -46,14 +62,21 @@ void command_del(BatchSession*, BatchFrame*, const char* rest) {
         out_puts(batch_msg::FILE_NOT_FOUND);
         return;
     }
-    if (all_files(spec) && ask_choice(batch_msg::DELETE_ALL, "YN") != 'Y') return;
+    if (all_files(spec) && ask_choice(batch_msg::DELETE_ALL, "YN") != 'Y') {
+        dos_find_close(&block);
+        return;
+    }
     for (; found >= 0; found = dos_find_next(&block)) {
         char path[BATCH_PATH_SIZE];
-        if (!join_path(directory, block.name, path, sizeof path) || dos_remove(path) < 0) {
+        int removed = join_path(directory, block.name, path, sizeof path) ? dos_remove(path)
+                                                                          : dos::ERR_ACCESS_DENIED;
+        if (removed < 0) {
+            note_write_protect(removed, path);
             out_puts(batch_msg::ACCESS_DENIED);
-            return;
+            break;
         }
     }
+    dos_find_close(&block);
 }
 
 void command_ren(BatchSession*, BatchFrame*, const char* rest) {
@@ -78,9 +101,12 @@ void command_ren(BatchSession*, BatchFrame*, const char* rest) {
         apply_template(block.name, pattern, new_name, sizeof new_name);
         join_path(directory, block.name, from, sizeof from);
         join_path(directory, new_name, to, sizeof to);
-        dos::FindBlock existing;
-        if (dos_find_first(to, dos::ATTR_ALL, &existing) >= 0 || dos_rename(from, to) < 0)
+        int renamed = file_there(to) ? dos::ERR_ACCESS_DENIED : dos_rename(from, to);
+        if (renamed < 0) {
+            note_write_protect(renamed, from);
             failed = true;
+        }
     }
+    dos_find_close(&block);
     if (failed) out_puts(batch_msg::REN_FAILED);
 }

@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "batch/messages.h"
+#include "batch/paths.h"
+#include "batch/text.h"
+#include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 
 namespace {
@@ -64,4 +67,18 @@ const char* copy_error_message(int error) {
         default:
             return batch_msg::FILE_CREATION_ERROR;
     }
+}
+
+void note_write_protect(int error, const char* path) {
+    if (error != dos::ERR_WRITE_PROTECTED) return;
+    con_printf(batch_msg::WRITE_PROTECT_DRIVE, 'A' + path_drive(path));
+}
+
+bool copy_onto_itself(const char* source, const char* target) {
+    char full_source[BATCH_PATH_SIZE], full_target[BATCH_PATH_SIZE];
+    if (full_path(source, full_source, sizeof full_source) &&
+        full_path(target, full_target, sizeof full_target) &&
+        text_equal_nocase(full_source, full_target))
+        return true;
+    return dos_same_file(source, target) == 1;
 }

@@ -11,3 +11,12 @@ int batch_append_file(const char* source, int target, bool ascii, dos::FileTime*
 int batch_copy_file(const char* source, const char* target);
 // The message of a failed write or creation.
 const char* copy_error_message(int error);
+// A change refused by a write-protected disk: DOS's critical-error line
+// ("Write protect error writing drive A") on the screen, answered as with
+// Fail (nothing asked, no key read); the command then says what it says of
+// a failed change. Nothing for any other error.
+void note_write_protect(int error, const char* path);
+// Whether copying source onto target would write the source itself: the
+// same full name, or a target that is there and is the same file on the
+// host (two drives over one folder, a link).
+bool copy_onto_itself(const char* source, const char* target);

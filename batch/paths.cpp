@@ -33,6 +33,29 @@ int template_part(const char* name, int name_length, const char* pattern, int pa
 
 bool has_wildcards(const char* text) { return std::strpbrk(text, "*?") != nullptr; }
 
+namespace {
+
+// Whether the places of one part (8 or 3) are all wildcards: a '*', or a
+// '?' in each place.
+bool part_every_name(const char* part, size_t length, size_t places) {
+    size_t marks = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (part[i] == '*') return true;
+        if (part[i] != '?') return false;
+        ++marks;
+    }
+    return marks >= places;
+}
+
+}  // namespace
+
+bool matches_every_name(const char* name) {
+    const char* dot = std::strrchr(name, '.');
+    size_t base = dot != nullptr ? static_cast<size_t>(dot - name) : std::strlen(name);
+    if (!part_every_name(name, base, 8)) return false;
+    return dot == nullptr || part_every_name(dot + 1, std::strlen(dot + 1), 3);
+}
+
 void split_path(const char* path, char* directory, int directory_size, char* name, int name_size) {
     const char* cut = path;
     if (path[0] != '\0' && path[1] == ':') cut = path + 2;
@@ -61,6 +84,7 @@ bool is_directory(const char* path) {
     if (!join_path(path, "*.*", spec, sizeof spec)) return false;
     dos::FindBlock block;
     int result = dos_find_first(spec, dos::ATTR_ALL, &block);
+    dos_find_close(&block);
     return result >= 0 || result == dos::ERR_FILE_NOT_FOUND || result == dos::ERR_NO_MORE_FILES;
 }
 

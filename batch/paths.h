@@ -3,6 +3,9 @@
 #pragma once
 
 bool has_wildcards(const char* text);
+// Whether a search name matches every name, as "*.*" does ("*",
+// "????????.???", "*.???"): its 8 + 3 places are all wildcards.
+bool matches_every_name(const char* name);
 // "A:\X\*.TXT" is "A:\X\" and "*.TXT"; "B:NAME" is "B:" and "NAME".
 void split_path(const char* path, char* directory, int directory_size, char* name, int name_size);
 // directory and name with one backslash between them (none after "" or

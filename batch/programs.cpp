@@ -14,7 +14,9 @@ namespace {
 
 bool file_exists(const char* path) {
     dos::FindBlock block;
-    return dos_find_first(path, 0, &block) >= 0;
+    int found = dos_find_first(path, 0, &block);
+    dos_find_close(&block);
+    return found >= 0;
 }
 
 }  // namespace

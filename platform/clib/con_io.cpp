@@ -99,6 +99,17 @@ int con_getch() {
     con_exit(1);
 }
 
+int con_getch_or_end() {
+    g_platform->console->flush();
+    if (pushed_back_key >= 0) {
+        int key = pushed_back_key;
+        pushed_back_key = -1;
+        return key;
+    }
+    int key = g_platform->console->read_key();
+    return key == con::KEY_INPUT_ENDED ? -1 : key;
+}
+
 void con_ungetch(int key) { pushed_back_key = key & 0xFF; }
 
 int con_poll_key() {

@@ -27,6 +27,9 @@ int con_eprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "Keyboard input ended." on standard error and exit status 1 (the installer).
 bool con_key_waiting();
 int con_getch();
+// A key as con_getch reads it, but -1 once standard input has ended,
+// whatever the program set for that (a device reading to its end).
+int con_getch_or_end();
 void con_set_input_end_key(int key);
 // Gives one key back: the next con_getch returns it (and con_key_waiting
 // says a key waits) before the keyboard is read again.

@@ -149,6 +149,9 @@ Entry entry_of(const DirectoryEntry& listed) {
 }
 
 bool find_entry(const Listing& listing, const char* upper, Entry* out) {
+    // A host entry of a device's name is none DOS could hold: the name is
+    // the device's.
+    if (device_name(upper)) return false;
     auto at = std::lower_bound(listing.entries.begin(), listing.entries.end(), upper, entry_less);
     if (at == listing.entries.end() || compare_upper(at->name, upper) != 0) return false;
     *out = entry_of(*at);
