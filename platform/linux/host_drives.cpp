@@ -142,11 +142,12 @@ int HostDrives::remove(const char* path) {
 }
 
 int HostDrives::same_file(const char* a, const char* b) {
-    forget_host_error();
+    // A question, not a change: a name not there is no failure to report.
+    // The second is looked at first: it is most often a copy's new target.
     FileIdentity first, second;
-    int result = entries_.identity(a, &first);
-    if (result == 0) result = entries_.identity(b, &second);
-    if (result < 0) return ended(result);
+    int result = entries_.identity(b, &second);
+    if (result == 0) result = entries_.identity(a, &first);
+    if (result < 0) return result;
     return first == second ? 1 : 0;
 }
 
@@ -315,6 +316,8 @@ int HostDrives::split_search_path(const char* path, std::string* directory,
 int HostDrives::find_first(const char* spec, unsigned attributes, FindBlock* block) {
     if (spec == nullptr || block == nullptr) return ERR_PATH_NOT_FOUND;
     std::memset(block, 0, sizeof *block);
+    // Only the bits a find block keeps (see put_state).
+    attributes &= 0x3Fu | SEARCH_NAMES_ONLY | SEARCH_WALK;
     Search search;
     int result = search_of(spec, attributes, &search);
     if (result == DEVICE_FOUND) {
