@@ -36,8 +36,10 @@ struct Xcopy {
     int level;
 };
 
-// Makes the directory and the missing ones above it: 0 or the DOS error.
-int make_tree(const char* path) {
+// Makes the directory and the missing ones above it: 0 or the DOS error;
+// *made (if given) tells whether the directory itself was made.
+int make_tree(const char* path, bool* made = nullptr) {
+    if (made != nullptr) *made = false;
     char part[BATCH_PATH_SIZE];
     text_copy(part, sizeof part, path);
     size_t length = std::strlen(part);
@@ -50,8 +52,9 @@ int make_tree(const char* path) {
         char saved = part[i];
         part[i] = '\0';
         if (!is_directory(part)) {
-            int made = dos_mkdir(part);
-            if (made < 0) return made;
+            int result = dos_mkdir(part);
+            if (result < 0) return result;
+            if (made != nullptr && saved == '\0') *made = true;
         }
         part[i] = saved;
     }
@@ -80,13 +83,14 @@ bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
     if (!join_path(source_dir, run->pattern, spec, sizeof spec)) return false;
     dos::FindBlock block;
     bool made = run->to_file;  // the target directory: made at the first file
+    bool fresh = false;        // made here: it holds only the copies made into it
     bool going = true;
     for (int found = dos_find_first(spec, dos::ATTR_READ_ONLY, &block); found >= 0 && going;
          found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         join_path(source_dir, block.name, source, sizeof source);
         if (!made) {
-            int result = make_tree(target_dir);
+            int result = make_tree(target_dir, &fresh);
             if (result < 0) {
                 going = write_failed(run, result, target_dir);
                 break;
@@ -97,7 +101,7 @@ bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
             going = false;
             break;
         }
-        if (copy_onto_itself(source, target)) {
+        if (!fresh && copy_onto_itself(source, target)) {
             out_puts(batch_msg::ONTO_ITSELF);
             run->level = XCOPY_USAGE;
             going = false;

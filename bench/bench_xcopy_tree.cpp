@@ -48,10 +48,11 @@ struct Targets {
     fs::path work;
 };
 
-// Before every run: no target left from the run before.
-void remove_targets(int, void* context) {
+// Before every run: no target left from that command's run before.
+void remove_target(int command, void* context) {
     const Targets* targets = static_cast<const Targets*>(context);
-    for (const char* name : {"DST", "CPDST", "CPTDST"}) fs::remove_all(targets->work / name);
+    static const char* const TARGETS[] = {"DST", "CPDST", "CPTDST"};
+    fs::remove_all(targets->work / TARGETS[command]);
 }
 
 // Whether the copy left every file.
@@ -79,7 +80,7 @@ bool measure(const fs::path& work, int directories, int rounds) {
                             ""};
     const std::vector<bench::Command> commands{xcopy, cp, cp_times};
     Targets targets{work};
-    bench::Series series = bench::run_in_turn(commands, rounds, remove_targets, &targets);
+    bench::Series series = bench::run_in_turn(commands, rounds, remove_target, &targets);
     // The last round's copies are still there: each must be whole.
     bool whole = complete(work / "DST", directories) && complete(work / "CPDST", directories);
     fs::remove_all(work);

@@ -90,7 +90,7 @@ int DriveEntries::create(const char* path) {
     bool exists = paths_.find_leaf(where, &entry);
     if (exists && entry.directory) return ERR_ACCESS_DENIED;
     if (!exists) entry = new_entry(where.leaf_upper, false);
-    bool current = !exists && listings_.current(where.place);
+    bool current = !exists && listings_.current_for_change(where.place);
     std::unique_ptr<DiskFile> file;
     result = where.place.disk->create_file(join(where.place.directory, entry.host_name), &file);
     if (result < 0) return dos_error(result);

@@ -256,6 +256,13 @@ bool ListingCache::current(const Place& at) {
            same_time(stamp, found->second->stamp);
 }
 
+bool ListingCache::current_for_change(const Place& at) {
+    auto found = cache_.find(key_of(at));
+    if (found != cache_.end() && !found->second->settled)
+        return !later(coarse_now(), found->second->read_at);
+    return current(at);
+}
+
 void ListingCache::forget(const Place& at) {
     auto found = cache_.find(key_of(at));
     if (found == cache_.end()) return;
@@ -264,6 +271,9 @@ void ListingCache::forget(const Place& at) {
 }
 
 void ListingCache::restamp(const Place& at, Listing* listing) {
+    // An unsettled listing's mark is never compared: it is read again once
+    // the clock moves on.
+    if (!listing->settled) return;
     FileTime stamp;
     if (at.disk->directory_stamp(at.directory, &stamp) == 0) listing->stamp = stamp;
 }
