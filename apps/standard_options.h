@@ -7,9 +7,8 @@
 // standard output and returns 0 (or 1 when standard output cannot take it);
 // otherwise returns -1 and writes nothing. --version is "<program> <version>";
 // --help is help_text followed by the drive mapping in force, read from the
-// environment as the drive layer reads it.
-int answer_standard_option(int argc, char** argv, const char* program, const char* help_text,
-                           char* const* environment);
+// process's environment as the drive layer reads it.
+int answer_standard_option(int argc, char** argv, const char* program, const char* help_text);
 
 // The one-line usage of a program that takes no arguments, for standard error.
 void show_no_arguments_usage(const char* program, const char* argument);

@@ -8,6 +8,7 @@
 #include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 
@@ -18,9 +19,9 @@ constexpr unsigned FILES = dos::ATTR_READ_ONLY;
 // The names a command works on: "DIR" is "DIR\*.*".
 void spec_of(const char* word, char* spec, int size) {
     if (!has_wildcards(word) && is_directory(word))
-        join_path(word, "*.*", spec, size);
+        text::join_path(spec, word, "*.*", size);
     else
-        text_copy(spec, size, word);
+        text::copy_bounded(spec, word, size);
 }
 
 bool all_files(const char* spec) {
@@ -36,7 +37,7 @@ bool file_there(const char* path) {
     const char* name = std::strrchr(path, '\\');
     name = name != nullptr ? name + 1 : path;
     bool dotless = std::strchr(name, '.') == nullptr;
-    text_copy(exact, sizeof exact - 1, path);
+    text::copy_bounded(exact, path, sizeof exact - 1);
     if (dotless) std::strcat(exact, ".");
     dos::FindBlock block;
     int found = dos_find_first(exact, dos::ATTR_ALL, &block);
@@ -68,8 +69,9 @@ void command_del(BatchSession*, BatchFrame*, const char* rest) {
     }
     for (; found >= 0; found = dos_find_next(&block)) {
         char path[BATCH_PATH_SIZE];
-        int removed = join_path(directory, block.name, path, sizeof path) ? dos_remove(path)
-                                                                          : dos::ERR_ACCESS_DENIED;
+        int removed = text::join_path(path, directory, block.name, sizeof path)
+                          ? dos_remove(path)
+                          : dos::ERR_ACCESS_DENIED;
         if (removed < 0) {
             note_write_protect(removed, path);
             out_puts(batch_msg::ACCESS_DENIED);
@@ -99,8 +101,8 @@ void command_ren(BatchSession*, BatchFrame*, const char* rest) {
     for (; found >= 0; found = dos_find_next(&block)) {
         char new_name[BATCH_ARG_SIZE], from[BATCH_PATH_SIZE], to[BATCH_PATH_SIZE];
         apply_template(block.name, pattern, new_name, sizeof new_name);
-        join_path(directory, block.name, from, sizeof from);
-        join_path(directory, new_name, to, sizeof to);
+        text::join_path(from, directory, block.name, sizeof from);
+        text::join_path(to, directory, new_name, sizeof to);
         int renamed = file_there(to) ? dos::ERR_ACCESS_DENIED : dos_rename(from, to);
         if (renamed < 0) {
             note_write_protect(renamed, from);

@@ -26,6 +26,9 @@ int con_eprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // ended is set by the program: a key code (the lister: Esc), or the message
 // "Keyboard input ended." on standard error and exit status 1 (the installer).
 bool con_key_waiting();
+// Whether nobody sees the screen while the keys would come from a terminal
+// (the lister's output into a file or a pipe): no key is waited for then.
+bool con_output_unseen();
 int con_getch();
 // A key as con_getch reads it, but -1 once standard input has ended,
 // whatever the program set for that (a device reading to its end).

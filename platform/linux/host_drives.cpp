@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/text.h"
 #include "platform/core/dos_names.h"
 #include "platform/core/dos_paths.h"
 #include "platform/linux/host_errors.h"
@@ -218,7 +219,7 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     if (result < 0) return result;
     if (!pattern_fits(pattern)) return ERR_FILE_NOT_FOUND;
     if (attributes == ATTR_VOLUME) return ERR_FILE_NOT_FOUND;  // no entry is a volume label
-    for (char& c : pattern) c = upper_char(c);
+    for (char& c : pattern) c = text::ascii_upper(c);
     // A device is in every directory that exists, and is found by its name.
     if (pattern.find_first_of("*?") == std::string::npos && device_name(pattern.c_str()))
         return DEVICE_FOUND;
@@ -306,7 +307,7 @@ int HostDrives::split_search_path(const char* path, std::string* directory,
     if (drive < 0) return drive;
     const char* last = nullptr;
     for (const char* q = p; *q != '\0'; ++q)
-        if (is_separator(*q)) last = q;
+        if (text::is_separator(*q)) last = q;
     directory->assign(path, static_cast<size_t>((last ? last + 1 : p) - path));
     pattern->assign(last ? last + 1 : p);
     if (directory->empty()) *directory = std::string(1, static_cast<char>('A' + drive)) + ":";
@@ -332,7 +333,7 @@ void HostDrives::found_device(const char* spec, FindBlock* block) {
     std::string directory, pattern;
     split_search_path(spec, &directory, &pattern);
     std::string name = pattern.substr(0, pattern.find('.'));
-    for (char& c : name) c = upper_char(c);
+    for (char& c : name) c = text::ascii_upper(c);
     put_found(block, name.c_str(), false, nullptr);
     block->attribute = 0;  // a device is no archive file
     BlockState over;

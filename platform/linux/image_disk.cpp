@@ -211,7 +211,7 @@ int ImageDisk::identity(const std::string& path, FileIdentity* out) {
     out->device = static_cast<uint64_t>(st.st_dev);
     out->inode = static_cast<uint64_t>(st.st_ino);
     inside(root_, path, &out->place);
-    for (char& c : out->place) c = upper_char(c);
+    for (char& c : out->place) c = text::ascii_upper(c);
     return 0;
 }
 
