@@ -69,7 +69,9 @@ void command_del(BatchSession*, BatchFrame*, const char* rest) {
     }
     for (; found >= 0; found = dos_find_next(&block)) {
         char path[BATCH_PATH_SIZE];
-        int removed = text::join_path(path, directory, block.name, sizeof path)
+        // A read-only file stays, as DOS keeps it (ATTRIB -R first).
+        int removed = (block.attribute & dos::ATTR_READ_ONLY) != 0 ? dos::ERR_ACCESS_DENIED
+                      : text::join_path(path, directory, block.name, sizeof path)
                           ? dos_remove(path)
                           : dos::ERR_ACCESS_DENIED;
         if (removed < 0) {

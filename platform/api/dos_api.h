@@ -147,6 +147,25 @@ class DosApi {
         (void)b;
         return ERR_INVALID_FUNCTION;
     }
+    // The attribute bits of a file or directory (as a search reports them).
+    virtual int get_attributes(const char* path, unsigned* attributes) {
+        FindBlock block;
+        int result = find_first(path, ATTR_ALL, &block);
+        find_close(&block);
+        if (result == ERR_NO_MORE_FILES) result = ERR_FILE_NOT_FOUND;
+        if (result < 0) return result;
+        *attributes = block.attribute;
+        return 0;
+    }
+    // Gives a file the attribute bits (read-only, hidden, system, archive).
+    // ERR_INVALID_FUNCTION when the disk cannot keep a bit that changes (a
+    // host folder keeps only read-only, as the file's write permission);
+    // nothing is changed then.
+    virtual int set_attributes(const char* path, unsigned attributes) {
+        (void)path;
+        (void)attributes;
+        return ERR_INVALID_FUNCTION;
+    }
     // Which disk of a drive's list is in it (0 = the first; -1 for an
     // unmapped drive). A drive without a changer has its one disk.
     virtual int current_disk(int drive) const { return drive >= 0 ? 0 : -1; }

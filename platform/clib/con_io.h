@@ -34,6 +34,8 @@ int con_getch();
 // whatever the program set for that (a device reading to its end).
 int con_getch_or_end();
 void con_set_input_end_key(int key);
+// Waits up to timeout_ms for a key (see con::ConsoleApi::wait_key).
+bool con_wait_key(int timeout_ms);
 // Gives one key back: the next con_getch returns it (and con_key_waiting
 // says a key waits) before the keyboard is read again.
 void con_ungetch(int key);

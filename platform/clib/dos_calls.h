@@ -32,6 +32,9 @@ void dos_find_close(dos::FindBlock* block);
 // 1 when two existing files are one on the host, 0 when not, negative when
 // either is missing or the drives cannot tell.
 int dos_same_file(const char* a, const char* b);
+// The attribute bits of an entry (_dos_getfileattr) and setting a file's.
+int dos_getfileattr(const char* path, unsigned* attributes);
+int dos_setfileattr(const char* path, unsigned attributes);
 int dos_free_space(int drive, dos::FreeSpace* space);
 void dos_set_verify(bool on);
 bool dos_verify();  // the verify flag as last set

@@ -126,6 +126,14 @@ class Disk {
     virtual int remove_dir(const std::string& path) = 0;  // an empty directory
     // The directory's entries to stable storage: 0 or a negative DOS error.
     virtual int sync_directory(const std::string& directory) = 0;
+    // Gives the file the attribute bits `to` (it has `from`): ERR_INVALID_FUNCTION
+    // when the disk cannot keep a bit that changes. A disk image refuses it.
+    virtual int set_attributes(const std::string& path, unsigned from, unsigned to) {
+        (void)path;
+        (void)from;
+        (void)to;
+        return ERR_WRITE_PROTECTED;
+    }
 };
 
 }  // namespace dos

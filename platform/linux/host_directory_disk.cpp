@@ -85,6 +85,7 @@ class HostDirectoryDisk : public Disk {
     int make_dir(const std::string& path) override;
     int remove_dir(const std::string& path) override;
     int sync_directory(const std::string& directory) override;
+    int set_attributes(const std::string& path, unsigned from, unsigned to) override;
 
     ~HostDirectoryDisk() override {
         for (KeptDirectory& kept : kept_)
@@ -398,6 +399,31 @@ int HostDirectoryDisk::free_space(FreeSpace* space) {
     space->available_clusters = static_cast<uint16_t>(std::min(available, MAX_CLUSTERS));
     space->total_clusters = static_cast<uint16_t>(std::min(total, MAX_CLUSTERS));
     return 0;
+}
+
+// A host folder keeps the read-only bit as the file's write permission (all
+// of it taken away, or the owner's given back); no other bit.
+int HostDirectoryDisk::set_attributes(const std::string& path, unsigned from, unsigned to) {
+    if (((from ^ to) & ~static_cast<unsigned>(ATTR_READ_ONLY)) != 0) return ERR_INVALID_FUNCTION;
+    let_go_of_parent();
+    int dir_fd;
+    std::string name;
+    int result = open_parent(path, &dir_fd, &name);
+    if (result < 0) return result;
+    struct stat st;
+    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        result = gone_or_error_of(errno, ERR_FILE_NOT_FOUND);
+    } else if (!S_ISREG(st.st_mode)) {
+        result = ERR_ACCESS_DENIED;  // a link's target may lie outside the drive
+    } else {
+        mode_t mode = st.st_mode & 07777;
+        mode = (to & ATTR_READ_ONLY) != 0 ? mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
+                                          : mode | S_IWUSR;
+        if (::fchmodat(dir_fd, name.c_str(), mode, 0) != 0)
+            result = gone_or_error_of(errno, ERR_ACCESS_DENIED);
+    }
+    ::close(dir_fd);
+    return result;
 }
 
 int HostDirectoryDisk::remove_file(const std::string& path) {

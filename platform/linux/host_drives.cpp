@@ -169,6 +169,23 @@ int HostDrives::remove_dir(const char* path) {
     return ended(entries_.remove_dir(path));
 }
 
+int HostDrives::set_attributes(const char* path, unsigned attributes) {
+    forget_host_error();
+    unsigned from = 0;
+    int result = get_attributes(path, &from);
+    if (result < 0) return ended(result);
+    if ((from & ATTR_DIRECTORY) != 0) return ended(ERR_ACCESS_DENIED);
+    Resolved where;
+    result = paths_.resolve(path, true, &where);
+    if (result < 0) return ended(result);
+    Entry entry;
+    if (where.leaf.empty() || !where.leaf_valid || !paths_.find_leaf(where, &entry))
+        return ended(ERR_FILE_NOT_FOUND);
+    unsigned kept = ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
+    return ended(where.place.disk->set_attributes(join(where.place.directory, entry.host_name),
+                                                  from & kept, attributes & kept));
+}
+
 int HostDrives::current_disk(int drive) const {
     return drives_.mapped(drive) ? drives_.drive(drive).disk : -1;
 }

@@ -66,6 +66,7 @@ class HostDrives : public DosApi, public HostPathsApi {
     int host_to_dos(const char* host_path, char* dos_path, int size) override;
     void drop_caches() override;
     int remove_dir(const char* path) override;
+    int set_attributes(const char* path, unsigned attributes) override;
     int current_disk(int drive) const override;
     long last_failure(const char** host_reason) override;
     int drive_disks(int drive, char* text, int size) override;
