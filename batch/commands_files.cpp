@@ -27,22 +27,8 @@ void spec_of(const char* word, char* spec, int size) {
 bool all_files(const char* spec) {
     char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
     split_path(spec, directory, sizeof directory, name, sizeof name);
+    // "*" reaches only the names without an extension: no question.
     return matches_every_name(name);
-}
-
-// Whether a file of the name is there (the name as it is: "LONGNAME" is
-// not LONGNAME.DOC).
-bool file_there(const char* path) {
-    char exact[BATCH_PATH_SIZE];
-    const char* name = std::strrchr(path, '\\');
-    name = name != nullptr ? name + 1 : path;
-    bool dotless = std::strchr(name, '.') == nullptr;
-    text::copy_bounded(exact, path, sizeof exact - 1);
-    if (dotless) std::strcat(exact, ".");
-    dos::FindBlock block;
-    int found = dos_find_first(exact, dos::ATTR_ALL, &block);
-    dos_find_close(&block);
-    return found >= 0;
 }
 
 }  // namespace
@@ -58,7 +44,7 @@ void command_del(BatchSession*, BatchFrame*, const char* rest) {
     spec_of(words.word[0], spec, sizeof spec);
     split_path(spec, directory, sizeof directory, name, sizeof name);
     dos::FindBlock block;
-    int found = dos_find_first(spec, FILES, &block);
+    int found = command_find_first(spec, FILES, &block);
     if (found < 0) {
         out_puts(batch_msg::FILE_NOT_FOUND);
         return;
@@ -98,14 +84,17 @@ void command_ren(BatchSession*, BatchFrame*, const char* rest) {
     char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
     split_path(words.word[0], directory, sizeof directory, name, sizeof name);
     dos::FindBlock block;
-    int found = dos_find_first(words.word[0], FILES, &block);
+    int found = command_find_first(words.word[0], FILES, &block);
     bool failed = found < 0;
     for (; found >= 0; found = dos_find_next(&block)) {
         char new_name[BATCH_ARG_SIZE], from[BATCH_PATH_SIZE], to[BATCH_PATH_SIZE];
         apply_template(block.name, pattern, new_name, sizeof new_name);
         text::join_path(from, directory, block.name, sizeof from);
         text::join_path(to, directory, new_name, sizeof to);
-        int renamed = file_there(to) ? dos::ERR_ACCESS_DENIED : dos_rename(from, to);
+        dos::FindBlock existing;
+        int there = command_find_first(to, dos::ATTR_ALL, &existing);
+        dos_find_close(&existing);
+        int renamed = there >= 0 ? dos::ERR_ACCESS_DENIED : dos_rename(from, to);
         if (renamed < 0) {
             note_write_protect(renamed, from);
             failed = true;

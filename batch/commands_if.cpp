@@ -31,7 +31,7 @@ const char* next_word(const char* p, char* word, int size) {
 bool exists(const char* name) {
     dos::FindBlock block;
     int found =
-        dos_find_first(name, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM, &block);
+        command_find_first(name, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM, &block);
     dos_find_close(&block);
     return found >= 0;
 }

@@ -54,9 +54,9 @@ bool target_of(const Xcopy& run, const char* target_dir, const char* name, char*
 }
 
 // The end of a copy that failed: its message, ERRORLEVEL 5.
-bool write_failed(Xcopy* run, int error, const char* path) {
-    note_write_protect(error, path);
-    out_puts(copy_error_message(error));
+bool write_failed(Xcopy* run, int error, const char* source, const char* target) {
+    note_write_protect(error, target);
+    show_copy_error(error, source);
     run->level = XCOPY_WRITE;
     return false;
 }
@@ -68,14 +68,15 @@ bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
     bool made = run->to_file;  // the target directory: made at the first file
     bool fresh = false;        // made here: it holds only the copies made into it
     bool going = true;
-    for (int found = dos_find_first(spec, dos::ATTR_READ_ONLY, &block); found >= 0 && going;
-         found = dos_find_next(&block)) {
+    int found = command_find_first(spec, dos::ATTR_READ_ONLY, &block);
+    bool any = found >= 0;
+    for (; found >= 0 && going; found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         text::join_path(source, source_dir, block.name, sizeof source);
         if (!made) {
             int result = make_tree(target_dir, &fresh);
             if (result < 0) {
-                going = write_failed(run, result, target_dir);
+                going = write_failed(run, result, target_dir, target_dir);
                 break;
             }
             made = true;
@@ -93,19 +94,24 @@ bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
         out_printf("%s\n", source);
         int result = batch_copy_file(source, target);
         if (result < 0) {
-            going = write_failed(run, result, target);
+            going = write_failed(run, result, source, target);
             break;
         }
         ++run->copied;
     }
     dos_find_close(&block);
+    // A damaged directory met after the one name asked for has no part in its copy.
+    if (going && search_failed(found) && (has_wildcards(run->pattern) || !any)) {
+        show_copy_error(dos::ERR_READ_FAULT, spec);
+        return false;
+    }
     return going;
 }
 
 bool copy_tree(Xcopy* run, const char* source_dir, const char* target_dir) {
     if (run->empty_too && !run->to_file) {
         int result = make_tree(target_dir);
-        if (result < 0) return write_failed(run, result, target_dir);
+        if (result < 0) return write_failed(run, result, target_dir, target_dir);
     }
     if (!copy_files_of(run, source_dir, target_dir)) return false;
     if (!run->subdirectories) return true;
@@ -113,8 +119,8 @@ bool copy_tree(Xcopy* run, const char* source_dir, const char* target_dir) {
     if (!text::join_path(spec, source_dir, "*.*", sizeof spec)) return false;
     dos::FindBlock block;
     bool going = true;
-    for (int found = dos_find_first(spec, dos::ATTR_DIRECTORY, &block); found >= 0 && going;
-         found = dos_find_next(&block)) {
+    int found = command_find_first(spec, dos::ATTR_DIRECTORY, &block);
+    for (; found >= 0 && going; found = dos_find_next(&block)) {
         if (!(block.attribute & dos::ATTR_DIRECTORY) || block.name[0] == '.') continue;
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         going = text::join_path(source, source_dir, block.name, sizeof source) &&
@@ -122,6 +128,10 @@ bool copy_tree(Xcopy* run, const char* source_dir, const char* target_dir) {
                 copy_tree(run, source, target);
     }
     dos_find_close(&block);
+    if (going && search_failed(found)) {
+        show_copy_error(dos::ERR_READ_FAULT, spec);
+        return false;
+    }
     return going;
 }
 
@@ -133,7 +143,7 @@ bool onto_itself(const Xcopy& run, const char* source_dir, const char* target_di
     if (!text::join_path(spec, source_dir, run.pattern, sizeof spec)) return false;
     dos::FindBlock block;
     bool itself = false;
-    for (int found = dos_find_first(spec, dos::ATTR_READ_ONLY, &block); found >= 0 && !itself;
+    for (int found = command_find_first(spec, dos::ATTR_READ_ONLY, &block); found >= 0 && !itself;
          found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         itself = text::join_path(source, source_dir, block.name, sizeof source) &&
@@ -169,7 +179,7 @@ int plan_xcopy(Xcopy* run, const char* source, char* source_dir, char* target) {
     run->make_target = target[length - 1] == '\\';
     if (run->make_target) return XCOPY_OK;
     dos::FindBlock block;
-    int found = dos_find_first(target, dos::ATTR_READ_ONLY, &block);
+    int found = command_find_first(target, dos::ATTR_READ_ONLY, &block);
     dos_find_close(&block);
     if (found < 0) {
         int kind = ask_target_kind(target);

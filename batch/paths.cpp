@@ -52,7 +52,12 @@ bool matches_every_name(const char* name) {
     const char* dot = std::strrchr(name, '.');
     size_t base = dot != nullptr ? static_cast<size_t>(dot - name) : std::strlen(name);
     if (!part_every_name(name, base, 8)) return false;
-    return dot == nullptr || part_every_name(dot + 1, std::strlen(dot + 1), 3);
+    // Without a dot a search names no extension ("*" is no "*.*").
+    return dot != nullptr && part_every_name(dot + 1, std::strlen(dot + 1), 3);
+}
+
+int command_find_first(const char* spec, unsigned attributes, dos::FindBlock* block) {
+    return dos_find_first(spec, attributes | dos::SEARCH_FCB, block);
 }
 
 void split_path(const char* path, char* directory, int directory_size, char* name, int name_size) {
@@ -71,7 +76,7 @@ bool is_directory(const char* path) {
     char spec[BATCH_PATH_SIZE + 8];
     if (!text::join_path(spec, path, "*.*", sizeof spec)) return false;
     dos::FindBlock block;
-    int result = dos_find_first(spec, dos::ATTR_ALL, &block);
+    int result = command_find_first(spec, dos::ATTR_ALL, &block);
     dos_find_close(&block);
     return result >= 0 || result == dos::ERR_FILE_NOT_FOUND || result == dos::ERR_NO_MORE_FILES;
 }

@@ -16,7 +16,7 @@ namespace {
 
 bool file_exists(const char* path) {
     dos::FindBlock block;
-    int found = dos_find_first(path, 0, &block);
+    int found = command_find_first(path, 0, &block);
     dos_find_close(&block);
     return found >= 0;
 }

@@ -52,6 +52,11 @@ constexpr unsigned SEARCH_NAMES_ONLY = 0x100;
 // names a subdirectory: the walk goes into those through it, and needs no
 // other listing again.
 constexpr unsigned SEARCH_WALK = 0x200;
+// Not a DOS attribute: the pattern is read as DOS's FCB expansion reads it,
+// a pattern without a dot naming no extension ("*" reaches only names
+// without one). The command processor's searches; the programs' searches
+// let a pattern with a wildcard and no dot match any extension.
+constexpr unsigned SEARCH_FCB = 0x400;
 
 enum OpenMode : int { OPEN_READ = 0, OPEN_WRITE = 1, OPEN_READ_WRITE = 2 };
 enum SeekOrigin : int { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };
@@ -69,6 +74,16 @@ struct FindBlock {
 };
 #pragma pack(pop)
 static_assert(sizeof(FindBlock) == 43, "the DOS find block is 43 bytes");
+
+// The last reserved byte of a find block marks a found directory that is a
+// symbolic link to one (set by names-only searches, as the walk uses them;
+// 0 otherwise): a search finds it as the directory it is, and a walk that
+// takes no link for a directory tells it by this mark.
+constexpr size_t FIND_LINK_MARK_AT = 20;
+constexpr unsigned char FIND_LINK_MARK = 'L';
+inline bool found_through_link(const FindBlock& block) {
+    return block.reserved[FIND_LINK_MARK_AT] == FIND_LINK_MARK;
+}
 
 // What DOS function 0x36 reports.
 struct FreeSpace {

@@ -26,20 +26,37 @@ bool upper_name(const char* name, size_t length, char* out, size_t out_size);
 // A search pattern: a name whose characters may also be '*' and '?'.
 bool pattern_valid(const char* pattern);
 
+// What a pattern without a dot asks for.
+enum class NoDotRule {
+    // The programs' searches: a pattern with a wildcard ("LIBRARY*") matches
+    // any extension; a plain name ("README") only itself, no extension.
+    WILDCARD_ANY_EXTENSION,
+    // DOS's own reading, as its FCB expansion gives it (the command
+    // processor's): no dot is no extension ("*" and "README*" reach only
+    // names without one).
+    NO_EXTENSION,
+};
+
 // The wildcard match of directory searches. The pattern is split at its
 // last dot into a name pattern (8 places) and an extension pattern (3
-// places); without a dot the extension pattern is "*". In each part '*'
-// matches the rest of the part and '?' one character, or nothing at the end
-// of the part. Letters match in either case.
-bool wildcard_match(const char* pattern, const char* name);
+// places); without a dot the rule says which extension pattern stands: "*"
+// or none. In each part '*' matches the rest of the part and '?' one
+// character, or nothing at the end of the part. Letters match in either case.
+bool wildcard_match(const char* pattern, const char* name,
+                    NoDotRule rule = NoDotRule::WILDCARD_ANY_EXTENSION);
+
+// Whether a text holds '*' or '?'.
+bool has_wildcard(const char* text);
 
 // The 11 places of DOS's directory-search form of a pattern: 8 for the
 // name and 3 for the extension, split at the last dot, '*' filling the rest
 // of its part with '?', the places after a part's end blank ("*.TXT" is
-// "????????TXT"); without a dot the extension is "???". Matching the form
-// (fcb_match) finds the names wildcard_match finds.
+// "????????TXT"); without a dot the extension is "???" or blank as the rule
+// reads it (see NoDotRule). Matching the form (fcb_match) finds the names
+// wildcard_match finds by the same rule.
 constexpr int FCB_PLACES = 11;
-void fcb_pattern(const char* pattern, char* places);
+void fcb_pattern(const char* pattern, char* places,
+                 NoDotRule rule = NoDotRule::WILDCARD_ANY_EXTENSION);
 // Whether the name (either case) matches the 11 places: '?' matches any
 // character or a blank place, every other place its own character.
 bool fcb_match(const char* places, const char* name);

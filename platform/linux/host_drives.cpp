@@ -63,6 +63,16 @@ Result HostDrives::ended(Result result) {
     return result;
 }
 
+template <typename Call>
+int HostDrives::retrying(Call call) {
+    int result = call();
+    if (result == ERR_TOO_MANY_OPEN_FILES && searches_.let_go_of_directories()) {
+        forget_host_error();
+        result = call();
+    }
+    return result;
+}
+
 long HostDrives::last_failure(const char** host_reason) {
     *host_reason = failure_reason_.empty() ? nullptr : failure_reason_.c_str();
     return failure_;
@@ -88,6 +98,25 @@ int HostDrives::sub_folders_holding(const char* host_folder, const char* name, c
     int holding = dos::sub_folders_holding(host_folder, name, &list);
     if (put_text(list, text, size) < 0 && size > 0) text[0] = '\0';
     return holding;
+}
+
+int HostDrives::left_out_entries(int drive, char* text, int size, char* root, int root_size) {
+    if (size > 1) text[0] = text[1] = '\0';
+    if (root_size > 0) root[0] = '\0';
+    if (!drive_exists(drive) || size < 2) return 0;
+    const Disk& disk = drives_.drive(drive).inserted();
+    if (put_text(disk.root(), root, root_size) < 0 && root_size > 0) root[0] = '\0';
+    std::vector<std::string> names;
+    size_t count = listings_.left_out(&disk, &names);
+    // The names one after another, each ended by a NUL, as many as fit.
+    size_t at = 0;
+    for (const std::string& name : names) {
+        if (at + name.size() + 2 > static_cast<size_t>(size)) break;
+        std::memcpy(text + at, name.c_str(), name.size() + 1);
+        at += name.size() + 1;
+    }
+    text[at] = '\0';
+    return static_cast<int>(count);
 }
 
 // ---------------------------------------------------------------- files
@@ -129,17 +158,17 @@ int HostDrives::set_file_time(int handle, const FileTime& time) {
 
 int HostDrives::open(const char* path, int mode) {
     forget_host_error();
-    return ended(entries_.open(path, mode));
+    return ended(retrying([&] { return entries_.open(path, mode); }));
 }
 
 int HostDrives::create(const char* path) {
     forget_host_error();
-    return ended(entries_.create(path));
+    return ended(retrying([&] { return entries_.create(path); }));
 }
 
 int HostDrives::remove(const char* path) {
     forget_host_error();
-    return ended(entries_.remove(path));
+    return ended(retrying([&] { return entries_.remove(path); }));
 }
 
 int HostDrives::same_file(const char* a, const char* b) {
@@ -154,14 +183,14 @@ int HostDrives::same_file(const char* a, const char* b) {
 
 int HostDrives::rename(const char* from, const char* to) {
     forget_host_error();
-    return ended(entries_.rename(from, to));
+    return ended(retrying([&] { return entries_.rename(from, to); }));
 }
 
 // ---------------------------------------------------------------- directories
 
 int HostDrives::make_dir(const char* path) {
     forget_host_error();
-    return ended(entries_.make_dir(path));
+    return ended(retrying([&] { return entries_.make_dir(path); }));
 }
 
 int HostDrives::remove_dir(const char* path) {
@@ -235,7 +264,8 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     result = paths_.resolve(directory.c_str(), false, &where);
     if (result < 0) return result;
     if (!pattern_fits(pattern)) return ERR_FILE_NOT_FOUND;
-    if (attributes == ATTR_VOLUME) return ERR_FILE_NOT_FOUND;  // no entry is a volume label
+    if ((attributes & ~SEARCH_FCB) == ATTR_VOLUME)
+        return ERR_FILE_NOT_FOUND;  // no entry is a volume label
     for (char& c : pattern) c = text::ascii_upper(c);
     // A device is in every directory that exists, and is found by its name.
     if (pattern.find_first_of("*?") == std::string::npos && device_name(pattern.c_str()))
@@ -253,7 +283,9 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     search->drive = where.place.drive;
     search->key = searches_.key_of(where.place, root, parent, &search->generation);
     search->parent_directory = parent;
-    fcb_pattern(pattern.c_str(), search->pattern);
+    fcb_pattern(pattern.c_str(), search->pattern,
+                (attributes & SEARCH_FCB) != 0 ? NoDotRule::NO_EXTENSION
+                                               : NoDotRule::WILDCARD_ANY_EXTENSION);
     search->attributes = attributes;
     search->dots = !root && (attributes & ATTR_DIRECTORY) != 0 && fcb_every_name(search->pattern);
     return 0;
@@ -280,9 +312,7 @@ int HostDrives::search_listing(const Place& place, unsigned attributes, Search* 
             listings_.read(place, names_only ? nullptr : &search->directory, &result, kept);
     // A directory that exists but cannot be read fails the search as
     // access denied: it is not taken for an empty one.
-    if (!search->listing)
-        return result == ERR_ACCESS_DENIED || result == ERR_READ_FAULT ? result
-                                                                       : ERR_PATH_NOT_FOUND;
+    if (!search->listing) return cannot_be_read(result) ? result : ERR_PATH_NOT_FOUND;
     search->disk = place.disk;
     search->host_directory = place.directory;
     return 0;
@@ -303,7 +333,7 @@ int HostDrives::rebuilt_search(const FindBlock& block, Search* search) {
         place.disk->open_directory(place.directory, &search->directory) < 0)
         search->listing = nullptr;
     if (!search->listing)  // a directory gone has no more files
-        return result == ERR_ACCESS_DENIED || result == ERR_READ_FAULT ? result : ERR_NO_MORE_FILES;
+        return cannot_be_read(result) ? result : ERR_NO_MORE_FILES;
     search->drive = place.drive;
     search->disk = place.disk;
     search->host_directory = place.directory;
@@ -331,19 +361,24 @@ int HostDrives::split_search_path(const char* path, std::string* directory,
     return 0;
 }
 
+// A search that fails (not one that ends, or finds nothing) is kept as the
+// last failure, with its host reason.
 int HostDrives::find_first(const char* spec, unsigned attributes, FindBlock* block) {
     if (spec == nullptr || block == nullptr) return ERR_PATH_NOT_FOUND;
+    forget_host_error();
     std::memset(block, 0, sizeof *block);
     // Only the bits a find block keeps (see put_state).
-    attributes &= 0x3Fu | SEARCH_NAMES_ONLY | SEARCH_WALK;
-    Search search;
-    int result = search_of(spec, attributes, &search);
-    if (result == DEVICE_FOUND) {
-        found_device(spec, block);
-        return 0;
-    }
-    if (result < 0) return result;
-    return searches_.begin(std::move(search), block);
+    attributes &= 0x3Fu | SEARCH_NAMES_ONLY | SEARCH_WALK | SEARCH_FCB;
+    int result = retrying([&] {
+        Search search;
+        int found = search_of(spec, attributes, &search);
+        if (found == DEVICE_FOUND) {
+            found_device(spec, block);
+            return 0;
+        }
+        return found == 0 ? searches_.begin(std::move(search), block) : found;
+    });
+    return result == ERR_FILE_NOT_FOUND || result == ERR_NO_MORE_FILES ? result : ended(result);
 }
 
 void HostDrives::found_device(const char* spec, FindBlock* block) {
@@ -360,16 +395,18 @@ void HostDrives::found_device(const char* spec, FindBlock* block) {
 
 int HostDrives::find_next(FindBlock* block) {
     if (block == nullptr) return ERR_NO_MORE_FILES;
+    forget_host_error();
     int result = searches_.next(block, ERR_NO_MORE_FILES);
-    if (result != SearchTable::SEARCH_LOST) return result;
-    // Its slot went to later searches: built again from the directory.
-    Search search;
-    result = rebuilt_search(*block, &search);
-    if (result < 0) {
-        searches_.close(block);
-        return result;
+    if (result == SearchTable::SEARCH_LOST) {
+        // Its slot went to later searches: built again from the directory.
+        Search search;
+        result = rebuilt_search(*block, &search);
+        if (result < 0)
+            searches_.close(block);
+        else
+            result = searches_.resume(std::move(search), block, ERR_NO_MORE_FILES);
     }
-    return searches_.resume(std::move(search), block, ERR_NO_MORE_FILES);
+    return result == ERR_NO_MORE_FILES ? result : ended(result);
 }
 
 int HostDrives::find_close(FindBlock* block) {

@@ -11,18 +11,20 @@ namespace dos {
 namespace {
 
 // The block's bytes: the drive (with the top bit set: a block of this
-// layer), the pattern's 11 places, the attribute mask, the entry index (3
-// bytes), the directory's key and its generation (2 bytes each) and the
-// slot the search was last kept in.
+// layer, and 0x40 for a search by DOS's FCB rule), the pattern's 11
+// places, the attribute mask, the entry index (3 bytes), the directory's
+// key and its generation (2 bytes each); the last byte is the link mark.
 constexpr unsigned char OURS = 0x80;
+constexpr unsigned char FCB_BIT = 0x40;
+constexpr unsigned char DRIVE_BITS = 0x1F;
 constexpr size_t DRIVE_AT = 0;
 constexpr size_t PATTERN_AT = 1;
 constexpr size_t ATTRIBUTES_AT = 12;
 constexpr size_t INDEX_AT = 13;
 constexpr size_t KEY_AT = 16;
 constexpr size_t GENERATION_AT = 18;
-constexpr size_t SLOT_AT = 20;
-static_assert(SLOT_AT < sizeof(FindBlock::reserved));
+static_assert(GENERATION_AT + 2 <= FIND_LINK_MARK_AT,
+              "the search state stays clear of the link mark");
 // The mask's byte keeps the layer's own two search bits in the places DOS
 // leaves unused.
 constexpr unsigned char NAMES_ONLY_BIT = 0x40;
@@ -63,7 +65,8 @@ void dos_stamp(time_t seconds, uint16_t* time, uint16_t* date) {
 
 void put_state(FindBlock* block, const BlockState& state) {
     unsigned char* at = block->reserved;
-    at[DRIVE_AT] = static_cast<unsigned char>(OURS | state.drive);
+    at[DRIVE_AT] = static_cast<unsigned char>(OURS | state.drive |
+                                              ((state.attributes & SEARCH_FCB) != 0 ? FCB_BIT : 0));
     std::memcpy(at + PATTERN_AT, state.pattern, FCB_PLACES);
     unsigned char mask = static_cast<unsigned char>(state.attributes & 0x3F);
     if ((state.attributes & SEARCH_NAMES_ONLY) != 0) mask |= NAMES_ONLY_BIT;
@@ -73,23 +76,23 @@ void put_state(FindBlock* block, const BlockState& state) {
         at[INDEX_AT + static_cast<size_t>(k)] = static_cast<unsigned char>(state.index >> (8 * k));
     put_u16(at + KEY_AT, state.key);
     put_u16(at + GENERATION_AT, state.generation);
-    at[SLOT_AT] = static_cast<unsigned char>(state.slot);
 }
 
 bool get_state(const FindBlock& block, BlockState* state) {
     const unsigned char* at = block.reserved;
-    if ((at[DRIVE_AT] & OURS) == 0 || (at[DRIVE_AT] & 0x7F) >= DRIVE_COUNT) return false;
-    state->drive = at[DRIVE_AT] & 0x7F;
+    if ((at[DRIVE_AT] & OURS) == 0 || (at[DRIVE_AT] & DRIVE_BITS) >= DRIVE_COUNT) return false;
+    state->drive = at[DRIVE_AT] & DRIVE_BITS;
     std::memcpy(state->pattern, at + PATTERN_AT, FCB_PLACES);
     unsigned char mask = at[ATTRIBUTES_AT];
     state->attributes = mask & 0x3Fu;
     if ((mask & NAMES_ONLY_BIT) != 0) state->attributes |= SEARCH_NAMES_ONLY;
     if ((mask & WALK_BIT) != 0) state->attributes |= SEARCH_WALK;
+    if ((at[DRIVE_AT] & FCB_BIT) != 0) state->attributes |= SEARCH_FCB;
     state->index =
         static_cast<uint32_t>(at[INDEX_AT] | (at[INDEX_AT + 1] << 8) | (at[INDEX_AT + 2] << 16));
     state->key = get_u16(at + KEY_AT);
     state->generation = get_u16(at + GENERATION_AT);
-    state->slot = at[SLOT_AT];
+    state->slot = -1;  // not kept in the block: the slots are looked through
     return true;
 }
 
@@ -180,9 +183,9 @@ bool SearchTable::holds(const Search& search, const BlockState& state) const {
 int SearchTable::next(FindBlock* block, int none_error) {
     BlockState state;
     if (!get_state(*block, &state) || state.index == SEARCH_OVER) return ERR_NO_MORE_FILES;
-    // The slot it was kept in, else any slot that keeps a search of the
-    // same directory, pattern and mask (a copy of the block's search).
-    int slot = state.slot < MAX_SEARCHES && holds(searches_[state.slot], state) ? state.slot : -1;
+    // The slot that keeps a search of the same directory, pattern and mask
+    // (the block's search, or a copy's).
+    int slot = -1;
     for (int i = 0; i < MAX_SEARCHES && slot < 0; ++i)
         if (holds(searches_[i], state)) slot = i;
     if (slot < 0) return SEARCH_LOST;
@@ -204,54 +207,77 @@ int SearchTable::go_on(int slot, BlockState state, FindBlock* block, int none_er
     state.slot = slot;
     uint32_t total = static_cast<uint32_t>(listing_size(*search.listing)) + (search.dots ? 2 : 0);
     for (uint32_t index = state.index; index < total && index < SEARCH_OVER; ++index) {
-        if (found(search, index, block)) {
+        int result = found(search, index, block);
+        if (result > 0) {
             state.index = index + 1;
             put_state(block, state);
             return 0;
         }
+        if (result < 0) {  // an entry that cannot be looked at ends the search
+            search = Search{};
+            state.index = SEARCH_OVER;
+            put_state(block, state);
+            return result;
+        }
     }
     // Ended: the slot is free for the next search (a copy of the block
-    // would build it again).
+    // would build it again). A directory damaged after its last entry ends
+    // the search with the read error, not with "no more files".
+    int ending = search.listing->ending;
     search = Search{};
     state.index = SEARCH_OVER;
     put_state(block, state);
-    return none_error;
+    return ending < 0 ? ending : none_error;
 }
 
 void SearchTable::close(FindBlock* block) {
     BlockState state;
     if (!get_state(*block, &state) || state.index == SEARCH_OVER) return;
-    if (state.slot < MAX_SEARCHES && holds(searches_[state.slot], state))
-        searches_[state.slot] = Search{};
+    for (Search& search : searches_)
+        if (holds(search, state)) search = Search{};
     state.index = SEARCH_OVER;
     put_state(block, state);
 }
 
-bool SearchTable::found(Search& search, uint32_t index, FindBlock* block) {
+bool SearchTable::let_go_of_directories() {
+    bool held = false;
+    for (Search& search : searches_) {
+        held = held || search.directory != nullptr;
+        search.directory.reset();
+    }
+    return held;
+}
+
+int SearchTable::found(Search& search, uint32_t index, FindBlock* block) {
     bool names_only = (search.attributes & SEARCH_NAMES_ONLY) != 0;
     EntryStatus status;
     uint32_t dots = search.dots ? 2 : 0;
     if (index < dots) {
         const char* name = index == 0 ? "." : "..";
-        if (!names_only && !dot_status(search, index, &status)) return false;
+        if (!names_only && !dot_status(search, index, &status)) return 0;
         put_found(block, name, true, names_only ? nullptr : &status);
-        return true;
+        block->reserved[FIND_LINK_MARK_AT] = 0;
+        return 1;
     }
     const Entry entry = entry_of(search_entry(*search.listing, index - dots));
-    if (!search.every_name && !fcb_match(search.pattern, entry.dos_name)) return false;
+    if (!search.every_name && !fcb_match(search.pattern, entry.dos_name)) return 0;
     // A host entry of a device's name is none DOS could hold: the name is
     // the device's.
-    if (device_name(entry.dos_name)) return false;
-    // A names-only search takes a symbolic link for no directory, whatever
-    // it points at (as a walk that does not follow links): a link loop is
-    // then never walked into.
-    bool directory = entry.directory && !(names_only && entry.link);
-    if (directory && (search.attributes & ATTR_DIRECTORY) == 0) return false;
-    if (entry.hidden && (search.attributes & ATTR_HIDDEN) == 0) return false;
-    if (entry.system && (search.attributes & ATTR_SYSTEM) == 0) return false;
-    if (!names_only && !entry_status(search, entry, &status)) return false;
+    if (device_name(entry.dos_name)) return 0;
+    // A link to a directory is a directory for every search; a names-only
+    // search marks it (see FIND_LINK_MARK), so that a walk that does not
+    // follow links never walks into a link loop.
+    bool directory = entry.directory;
+    if (directory && (search.attributes & ATTR_DIRECTORY) == 0) return 0;
+    if (entry.hidden && (search.attributes & ATTR_HIDDEN) == 0) return 0;
+    if (entry.system && (search.attributes & ATTR_SYSTEM) == 0) return 0;
+    if (!names_only) {
+        int looked = entry_status(search, entry, &status);
+        if (looked <= 0) return looked;
+    }
     put_found(block, entry.dos_name, directory, names_only ? nullptr : &status);
-    return true;
+    block->reserved[FIND_LINK_MARK_AT] = names_only && directory && entry.link ? FIND_LINK_MARK : 0;
+    return 1;
 }
 
 bool SearchTable::dot_status(Search& search, uint32_t index, EntryStatus* status) {
@@ -262,12 +288,17 @@ bool SearchTable::dot_status(Search& search, uint32_t index, EntryStatus* status
     return result == 0 && status->directory;
 }
 
-bool SearchTable::entry_status(Search& search, const Entry& entry, EntryStatus* status) {
+int SearchTable::entry_status(Search& search, const Entry& entry, EntryStatus* status) {
     // Relative to the directory the search holds open: no path walk.
     int result = search.directory
                      ? search.directory->entry_status(entry.host_name, status)
                      : search.disk->status(join(search.host_directory, entry.host_name), status);
-    return result == 0 && status->directory == entry.directory;  // else gone or changed
+    // An entry gone or changed since the listing was read is passed over;
+    // one that cannot be looked at is the directory's read error.
+    if (result == DISK_GONE || result == ERR_FILE_NOT_FOUND || result == ERR_PATH_NOT_FOUND)
+        return 0;
+    if (result < 0) return result;
+    return status->directory == entry.directory ? 1 : 0;
 }
 
 }  // namespace dos

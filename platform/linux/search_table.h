@@ -37,7 +37,7 @@ struct BlockState {
     uint32_t index = 0;       // of the next entry to look at; SEARCH_OVER when ended
     uint16_t key = 0;         // into the table of directories
     uint16_t generation = 0;  // the key's when the search began
-    int slot = 0;             // where the search was last kept
+    int slot = -1;            // where the search is kept (not in the block)
 };
 constexpr uint32_t SEARCH_OVER = 0xFFFFFF;
 void put_state(FindBlock* block, const BlockState& state);
@@ -83,6 +83,10 @@ class SearchTable {
     int resume(Search search, FindBlock* block, int none_error);
     // Lets go of the block's search; the block then finds nothing more.
     void close(FindBlock* block);
+    // On a shortage of descriptors: the searches under way let go of the
+    // directories they hold open (they look at their entries by path
+    // instead). False when none held one.
+    bool let_go_of_directories();
 
     static constexpr int SEARCH_LOST = -2000;
 
@@ -92,9 +96,13 @@ class SearchTable {
 
     bool holds(const Search& search, const BlockState& state) const;
     int go_on(int slot, BlockState state, FindBlock* block, int none_error);
-    bool found(Search& search, uint32_t index, FindBlock* block);
+    // 1: the entry at index matches (its block is filled); 0: it does not;
+    // negative: it cannot be looked at (the search's error).
+    int found(Search& search, uint32_t index, FindBlock* block);
     static bool dot_status(Search& search, uint32_t index, EntryStatus* status);
-    static bool entry_status(Search& search, const Entry& entry, EntryStatus* status);
+    // 1: the status came; 0: the entry is gone or changed; negative: the
+    // disk's error.
+    static int entry_status(Search& search, const Entry& entry, EntryStatus* status);
     int free_slot() const;
 
     Search searches_[MAX_SEARCHES];
