@@ -19,11 +19,7 @@ namespace {
 constexpr char CTRL_Z = 0x1A;
 constexpr unsigned FILES = dos::ATTR_READ_ONLY;
 
-bool same_file(const char* a, const char* b) {
-    char full_a[BATCH_PATH_SIZE], full_b[BATCH_PATH_SIZE];
-    return full_path(a, full_a, sizeof full_a) && full_path(b, full_b, sizeof full_b) &&
-           text_equal_nocase(full_a, full_b);
-}
+bool same_file(const char* a, const char* b) { return copy_onto_itself(a, b); }
 
 // Where one source file goes.
 void target_of(const CopyRequest& request, const char* name, char* out, int size) {
@@ -54,7 +50,8 @@ int copy_with_modes(const CopyRequest& request, const char* source, const char* 
 }
 
 // Copies each file of one source (a file, a wildcard name or a directory).
-void copy_each(const CopyRequest& request) {
+// True when a read error (a damaged source or directory) was met.
+bool copy_each(const CopyRequest& request) {
     char spec[BATCH_PATH_SIZE], directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
     text::copy_bounded(spec, request.sources[0], sizeof spec);
     if (!has_wildcards(spec) && is_directory(spec))
@@ -65,7 +62,8 @@ void copy_each(const CopyRequest& request) {
     dos::FindBlock block;
     int found = command_find_first(spec, FILES, &block);
     bool any = found >= 0;
-    if (search_failed(found))
+    bool read_error = search_failed(found);
+    if (read_error)
         show_copy_error(dos::ERR_READ_FAULT, spec);
     else if (found < 0)
         out_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
@@ -80,15 +78,21 @@ void copy_each(const CopyRequest& request) {
         if (show_names) out_printf("%s\n", source);
         int result = copy_with_modes(request, source, target);
         if (result < 0) {
+            note_write_protect(result, target);
             show_copy_error(result, source);
+            read_error = read_error || result == dos::ERR_READ_FAULT;
             break;
         }
         ++copied;
     }
     // A damaged directory met after the one name asked for has no part in its copy.
-    if (any && search_failed(found) && (show_names || copied == 0))
+    if (any && search_failed(found) && (show_names || copied == 0)) {
         show_copy_error(dos::ERR_READ_FAULT, spec);
+        read_error = true;
+    }
+    dos_find_close(&block);
     out_printf(batch_msg::COPIED, copied);
+    return read_error;
 }
 
 // The target of a join: made at the first source found, or (with no
@@ -114,7 +118,8 @@ struct Join {
     int handle = -1;
     char target[BATCH_PATH_SIZE] = {};
     bool failed = false;
-    bool lost = false;  // a source was the target itself
+    bool read_error = false;  // what failed was the read of a source
+    bool lost = false;        // a source was the target itself
 };
 
 // One file of the source at index (its mode is the source's).
@@ -126,6 +131,7 @@ void join_one(const CopyRequest& request, Join* join, const char* directory, con
     if (join->handle < 0) {
         join->handle = open_join_target(request, name, join->target, sizeof join->target);
         if (join->handle < 0) {
+            note_write_protect(join->handle, join->target);
             out_puts(copy_error_message(join->handle));
             join->failed = true;
             return;
@@ -140,10 +146,12 @@ void join_one(const CopyRequest& request, Join* join, const char* directory, con
     if (result < 0) {
         show_copy_error(result, source);
         join->failed = true;
+        join->read_error = result == dos::ERR_READ_FAULT;
     }
 }
 
-void join_sources(const CopyRequest& request) {
+// True when a read error (a damaged source) was met.
+bool join_sources(const CopyRequest& request) {
     Join join;
     for (int i = 0; i < request.source_count && !join.failed; ++i) {
         char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
@@ -152,21 +160,23 @@ void join_sources(const CopyRequest& request) {
         for (int found = command_find_first(request.sources[i], FILES, &block);
              found >= 0 && !join.failed; found = dos_find_next(&block))
             join_one(request, &join, directory, block.name, i);
+        dos_find_close(&block);
     }
     if (join.handle < 0) {
         if (!join.failed) out_printf(batch_msg::FILE_NOT_FOUND_NAME, request.sources[0]);
         out_printf(batch_msg::COPIED, 0);
-        return;
+        return join.read_error;
     }
     if (request.target_mode != 'B' && !join.failed) dos_write(join.handle, &CTRL_Z, 1);
     dos_close(join.handle);
     if (join.lost) out_puts(batch_msg::CONTENT_LOST);
     out_printf(batch_msg::COPIED, join.failed ? 0 : 1);
+    return join.read_error;
 }
 
 }  // namespace
 
-void command_copy(BatchSession*, BatchFrame*, const char* rest) {
+void command_copy(BatchSession* session, BatchFrame*, const char* rest) {
     CopyRequest request;
     if (!parse_copy_request(rest, &request)) return;
     bool verify = dos_verify();
@@ -174,9 +184,10 @@ void command_copy(BatchSession*, BatchFrame*, const char* rest) {
     bool join = request.source_count > 1 ||
                 (has_wildcards(request.sources[0]) && request.target[0] != '\0' &&
                  !has_wildcards(request.target) && !is_directory(request.target));
-    if (join)
-        join_sources(request);
-    else
-        copy_each(request);
+    bool read_error = join ? join_sources(request) : copy_each(request);
     dos_set_verify(verify);
+    // DOS's COPY sets no ERRORLEVEL; here a copy that a read error spoiled
+    // says so (1), since the installer's batch programs are never watched
+    // by anyone. A copy that went well leaves the level as it was.
+    if (read_error) session->errorlevel = 1;
 }
