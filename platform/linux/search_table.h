@@ -8,6 +8,7 @@
 // any number of searches can be under way at once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
