@@ -22,12 +22,15 @@ const char HELP_TEXT[] =
     "       quorvel-command --help | --version\n"
     "Runs the DOS batch program FILE (.BAT may be left off) of the current\n"
     "directory over the DOS drives; the exit status is its last ERRORLEVEL\n"
-    "(1 when FILE is no batch program).\n"
+    "(1 when FILE is no batch program or for a drive mapping problem; 64 for\n"
+    "wrong usage).\n"
     "\n"
     "Environment:\n"
     "  DOS_DRIVE_A .. DOS_DRIVE_Z  the host directory of each DOS drive; several\n"
     "                 directories joined by ':' are the disks of a drive with a\n"
-    "                 changer\n";
+    "                 changer; a disk may be a floppy image or device (read-only),\n"
+    "                 an entry a pattern ('/srv/images/disk*.img', in natural\n"
+    "                 order)\n";
 
 bool is_run_switch(const char* text) {
     return std::strcmp(text, "/C") == 0 || std::strcmp(text, "/c") == 0;

@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "installer/services/disk_list.h"
+#include "installer/services/disk_reports.h"
 #include "installer/services/file_copy.h"
 #include "installer/services/prompt_key.h"
 #include "platform/clib/con_io.h"
@@ -102,6 +103,7 @@ void copy_driver_from_mouse_diskette(InstallState* state) {
         }
         con_printf("%c\n\n", key);
         if (copy_driver_from_diskette(state)) break;
+        report_no_mouse_driver(source_drive);
         con_printf("\n\nUnable to locate a mouse driver.");
     }
     ask_for_disk_one();
