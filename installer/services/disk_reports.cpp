@@ -93,7 +93,8 @@ void report_no_mouse_driver(const char* source_drive) {
     char disks[DIAG_TEXT_SIZE];
     if (dos_drive_disks(drive, disks, sizeof disks) < 0) disks[0] = '\0';
     char what[64];
-    std::snprintf(what, sizeof what, "mouse driver: %c:MOUSE.COM or %c:MSMOUSE.COM", letter, letter);
+    std::snprintf(what, sizeof what, "mouse driver: %c:MOUSE.COM or %c:MSMOUSE.COM", letter,
+                  letter);
     char reason[DIAG_TEXT_SIZE + 64];
     std::snprintf(reason, sizeof reason,
                   "on no disk of %c: and nowhere on %c:; add the mouse driver diskette (a folder "

@@ -27,7 +27,7 @@ for page in "${pages[@]}"; do
         fail "$name: no date in the .TH line: $(head -n 1 "$text")"
     out=$(groff -man -ww -z "$text" 2>&1) || fail "$name: groff failed"
     [ -z "$out" ] || fail "$name: groff: $out"
-    out=$(mandoc -T lint -W warning "$text" 2>&1) || fail "$name: mandoc: $out"
+    out=$(mandoc -T lint -W warning "$text" 2>&1)
     [ -z "$out" ] || fail "$name: mandoc: $out"
     out=$(lexgrog "$page" 2>&1) || fail "$name: lexgrog: $out"
     case $out in

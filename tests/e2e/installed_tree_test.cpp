@@ -115,18 +115,20 @@ void expect_installed_documents(const fs::path& prefix, const std::string& insta
         fs::remove(plain);
     }
     std::string copyright = read_file((prefix / "share/doc/quorvel-tools/copyright").string());
-    EXPECT_EQ(copyright.rfind(
-                  "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
-              0u)
+    EXPECT_EQ(
+        copyright.rfind(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+        0u)
         << copyright;
     EXPECT_NE(copyright.find("\nCopyright: 2026 the Quorvel tools authors\n"), std::string::npos)
         << copyright;
     EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos)
         << copyright;
     // The licence's last words, indented, close the file.
-    EXPECT_NE(copyright.find(" OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS "
-                             "IN THE\n SOFTWARE.\n"),
-              std::string::npos)
+    EXPECT_NE(
+        copyright.find(" OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS "
+                       "IN THE\n SOFTWARE.\n"),
+        std::string::npos)
         << copyright;
     EXPECT_EQ(read_file((prefix / "share/doc/quorvel-tools/LICENSE").string()),
               read_file(source_dir() + "/LICENSE"));
@@ -273,8 +275,8 @@ TEST_F(InstalledTree, DebianPackageHoldsTheSameFilesAndRunsFromAnUnpackedRoot) {
     for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
     if (have_tool("readelf")) {
         for (std::string name : PROGRAM_NAMES) {
-            CapturedRun sections = run_tool(
-                "/usr/bin/readelf", {"-S", (unpacked / "usr/bin" / name).string()}, "/");
+            CapturedRun sections =
+                run_tool("/usr/bin/readelf", {"-S", (unpacked / "usr/bin" / name).string()}, "/");
             ASSERT_EQ(sections.status, 0) << sections.err;
             for (const char* section : {" .comment ", " .note ", " .symtab "})
                 EXPECT_EQ(sections.out.find(section), std::string::npos) << name << section;
