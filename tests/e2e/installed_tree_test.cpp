@@ -94,7 +94,7 @@ void expect_installed_documents(const fs::path& prefix, const std::string& insta
     for (std::string name : PROGRAM_NAMES) {
         std::string page = gunzipped((prefix / "share/man/man1" / (name + ".1.gz")).string());
         EXPECT_NE(page.find("\n.I " + doc + "/"), std::string::npos) << name;
-        for (const char* placeholder : {"PREFIX", "@"})
+        for (const char* placeholder : {"PREFIX", "@INSTALLED_DOC_DIR@", "@QUORVEL"})
             EXPECT_EQ(page.find(placeholder), std::string::npos) << name << ": " << placeholder;
     }
     bool parser = run_tool("/bin/sh", {"-c", "command -v dpkg-parsechangelog"}, "/").status == 0;

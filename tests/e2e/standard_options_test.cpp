@@ -92,8 +92,8 @@ TEST_P(StandardOptions, HelpNamesTheVariablesAndEndsWithTheMappingInForce) {
     EXPECT_EQ(result.out.rfind(std::string("Usage: ") + GetParam().name, 0), 0u) << result.out;
     // Every program takes the disks in any form: folders, images and
     // devices, patterns.
-    for (const char* name :
-         {"DOS_DRIVE_A", "DOS_DRIVE_Z", "':'", "floppy image or device", "a pattern"})
+    for (const char* name : {"DOS_DRIVE_A", "DOS_DRIVE_Z", "':'", "floppy image or device",
+                             "pattern", "'/srv/images/disk*.img'"})
         EXPECT_NE(result.out.find(name), std::string::npos) << name << "\n" << result.out;
     bool lister = std::string(GetParam().name) == "dravelin";
     bool installer = std::string(GetParam().name) == "quorvel-install";

@@ -153,7 +153,7 @@ TEST_F(MouseTest, DriverOnTheDisketteSaysNothingOnStandardError) {
     write(disk("mouse"), "MOUSE.COM", "driver");
     found(0, "", "");
     keys("1 1");
-    EXPECT_EQ(set_up(), 0);
+    ASSERT_EQ(set_up(), RETURNED) << output();
     EXPECT_EQ(read(drive('C'), "MOUSE.COM"), "driver");
     EXPECT_EQ(errors(), "");
 }
