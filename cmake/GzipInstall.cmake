@@ -3,10 +3,13 @@
 # name, no time stamp, so the same input gives the same bytes). Every
 # "@INSTALLED_DOC_DIR@" in the file becomes the documentation folder under the
 # prefix in force (/usr for the package, the --prefix of "cmake --install").
-function(quorvel_install_gzipped source destination scratch doc_dir gzip)
+function(quorvel_install_gzipped source destination doc_dir gzip)
   set(target "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${destination}")
   get_filename_component(folder "${target}" DIRECTORY)
   file(MAKE_DIRECTORY "${folder}")
+  # The text with the folder filled in goes beside the target (each install
+  # has its own prefix), and is removed once compressed.
+  set(scratch "${target}.plain")
   file(READ "${source}" text)
   string(REPLACE "@INSTALLED_DOC_DIR@" "${CMAKE_INSTALL_PREFIX}/${doc_dir}" text "${text}")
   file(WRITE "${scratch}" "${text}")

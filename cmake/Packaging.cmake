@@ -54,9 +54,8 @@ find_program(GZIP_COMMAND gzip REQUIRED)
 install(CODE "include(\"${PROJECT_SOURCE_DIR}/cmake/GzipInstall.cmake\")")
 # Installs a file gzip-compressed as DESTINATION (relative to the prefix).
 function(quorvel_install_gzipped source destination)
-  get_filename_component(name ${destination} NAME)
-  install(CODE "quorvel_install_gzipped(\"${source}\" \"${destination}\" \
-\"${PROJECT_BINARY_DIR}/install-scratch-${name}\" \"${QUORVEL_DOC_DIR}\" \"${GZIP_COMMAND}\")")
+  install(CODE "quorvel_install_gzipped(\"${source}\" \"${destination}\" \"${QUORVEL_DOC_DIR}\" \
+\"${GZIP_COMMAND}\")")
 endfunction()
 
 foreach(page dravelin quorvel-install quorvel-command)
