@@ -97,8 +97,6 @@ mkdir -p "$scratch"/{srv,tmp,dev-saved,upper,work,apt-root,bin} &&
     mount --rbind /dev "$scratch/dev-saved" &&
     mount --bind "$scratch/srv" /srv &&
     mount -t tmpfs tmpfs /tmp &&
-    mount -t overlay overlay \
-        -o "lowerdir=$build_dir,upperdir=$scratch/upper,workdir=$scratch/work" "$build_dir" &&
     mount -t tmpfs tmpfs /dev || {
     echo "the examples' places cannot be mounted"
     exit 1
@@ -136,6 +134,12 @@ chmod +x "$scratch/bin/sudo"
 fresh_world() {
     local installs=$1
     rm -rf /srv/* /tmp/* /tmp/.[!.]* "$scratch/home" "$scratch/apt-root"/* 2>/dev/null
+    # The build as it is, whatever an example of the last document set in it.
+    umount "$build_dir" 2>/dev/null
+    rm -rf "$scratch/upper" "$scratch/work" && mkdir -p "$scratch/upper" "$scratch/work" &&
+        mount -t overlay overlay \
+            -o "lowerdir=$build_dir,upperdir=$scratch/upper,workdir=$scratch/work" "$build_dir" ||
+        return 1
     mkdir -p /srv/set /srv/quorvel/images /srv/product "$scratch/home"
     cp -r "$set_dir"/. /srv/set/ && cp -r "$set_dir"/. /srv/quorvel/ &&
         cp -r "$scratch/product/QV" /srv/product/ &&
@@ -156,6 +160,7 @@ fresh_world() {
 run_block() {
     local name=$1 text=$2
     local log=$scratch/log
+    local started=$SECONDS
     (
         cd "$source_dir" &&
             env -i HOME="$scratch/home" PATH="$scratch/bin:$scratch/prefix/bin:/usr/sbin:/usr/bin:/sbin:/bin" \
@@ -169,7 +174,7 @@ run_block() {
         echo "    output:"
         tail -n 20 "$log" | sed 's/^/    > /'
     else
-        echo "ok: $name"
+        echo "ok: $name ($((SECONDS - started)) s)"
         [ -z "${EXAMPLES_VERBOSE:-}" ] || sed 's/^/    > /' "$log"
     fi
 }
