@@ -9,8 +9,6 @@
 #include "platform/clib/con_io.h"
 #include "platform/linux/real_platform.h"
 
-extern char** environ;
-
 namespace {
 
 constexpr int PARAMS_SIZE = 256;
@@ -53,7 +51,7 @@ bool join_arguments(int argc, char** argv, int first, char* out, size_t size) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int answered = answer_standard_option(argc, argv, "quorvel-command", HELP_TEXT, environ);
+    int answered = answer_standard_option(argc, argv, "quorvel-command", HELP_TEXT);
     if (answered >= 0) return answered;
     char params[PARAMS_SIZE];
     if (argc < 3 || !is_run_switch(argv[1]) ||
@@ -61,7 +59,12 @@ int main(int argc, char** argv) {
         std::fputs(USAGE, stderr);
         return USAGE_STATUS;
     }
-    start_real_platform("quorvel-command", true);
+    // The installer's own command processor: the installer's rules and its
+    // out-of-memory status.
+    start_real_platform({.name = "quorvel-command",
+                         .installer = true,
+                         .motion_request = nullptr,
+                         .out_of_memory_status = 6});
     // A prompt that finds the keyboard input ended ends the program.
     con_set_input_end_exits();
     int level = batch_run("", argv[2], params);

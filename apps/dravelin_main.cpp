@@ -2,12 +2,9 @@
 #include <new>
 
 #include "apps/standard_options.h"
-#include "console/input.h"
 #include "lister/lister_main.h"
 #include "platform/clib/con_io.h"
 #include "platform/linux/real_platform.h"
-
-extern char** environ;
 
 namespace {
 
@@ -33,12 +30,15 @@ const char HELP_TEXT[] =
 }  // namespace
 
 int main(int argc, char** argv) {
-    int answered = answer_standard_option(argc, argv, "dravelin", HELP_TEXT, environ);
+    int answered = answer_standard_option(argc, argv, "dravelin", HELP_TEXT);
     if (answered >= 0) return answered;
-    start_real_platform("dravelin", false, &motion_axes);
+    start_real_platform({.name = "dravelin",
+                         .installer = false,
+                         .motion_request = lister_motion_request(),
+                         .out_of_memory_status = LISTER_OUT_OF_MEMORY_STATUS});
     try {
         con_exit(lister_main(argc, argv));
     } catch (const std::bad_alloc&) {  // the platform's own allocations
-        exit_out_of_memory(false);
+        exit_out_of_memory();
     }
 }

@@ -1,21 +1,13 @@
 // quorvel-install, the installer on the host: --help and --version, no
 // other arguments (so that a mistaken call never starts an installation),
-// the real platform, and the program's own path in DOS form when the
-// executable lies on a mapped drive, so that the drive it was started from
-// becomes the source drive.
-#include <unistd.h>
-
-#include <climits>
-#include <cstdio>
-#include <cstdlib>
+// the real platform, and the program's own path as the platform's start
+// gives it (in DOS form when the executable lies on a mapped drive), so that
+// the drive it was started from becomes the source drive.
 #include <new>
 
 #include "apps/standard_options.h"
 #include "installer/sequence/installer_main.h"
-#include "platform/clib/dos_calls.h"
 #include "platform/linux/real_platform.h"
-
-extern char** environ;
 
 namespace {
 
@@ -38,38 +30,25 @@ const char HELP_TEXT[] =
     "                 (unset: the installer runs them itself)\n"
     "Exit statuses: see quorvel-install(1); 64 for an argument.\n";
 
-// The executable's real host path, or false when the host cannot tell.
-bool executable_path(char* path, size_t size) {
-    ssize_t length = readlink("/proc/self/exe", path, size - 1);
-    if (length <= 0) return false;
-    path[length] = '\0';
-    return true;
-}
-
-// The installer with the program's own path in DOS form as its argument.
-int run_installer(int argc, char** argv) {
-    char host_path[PATH_MAX];
-    char dos_path[dos::PATH_TEXT_SIZE];
-    char* arguments[2] = {argc > 0 ? argv[0] : nullptr, nullptr};
-    if (executable_path(host_path, sizeof host_path) &&
-        host_to_dos(host_path, dos_path, sizeof dos_path) >= 0)
-        arguments[0] = dos_path;
-    return installer_main(1, arguments);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    int answered = answer_standard_option(argc, argv, "quorvel-install", HELP_TEXT, environ);
+    int answered = answer_standard_option(argc, argv, "quorvel-install", HELP_TEXT);
     if (answered >= 0) return answered;
     if (argc > 1) {
         show_no_arguments_usage("quorvel-install", argv[1]);
         return USAGE_STATUS;
     }
-    start_real_platform("quorvel-install", true);
+    char* arguments[] = {
+        start_real_platform({.name = "quorvel-install",
+                             .installer = true,
+                             .motion_request = nullptr,
+                             .out_of_memory_status = INSTALLER_OUT_OF_MEMORY_STATUS,
+                             .heap_bytes = INSTALLER_HEAP_BYTES}),
+        nullptr};
     try {
-        return run_installer(argc, argv);
+        return installer_main(1, arguments);
     } catch (const std::bad_alloc&) {  // the platform's own allocations
-        exit_out_of_memory(true);
+        exit_out_of_memory();
     }
 }

@@ -23,8 +23,7 @@ const char LICENCE_LINES[] =
 
 }  // namespace
 
-int answer_standard_option(int argc, char** argv, const char* program, const char* help_text,
-                           char* const* environment) {
+int answer_standard_option(int argc, char** argv, const char* program, const char* help_text) {
     if (argc != 2) return -1;
     std::string text;
     if (std::strcmp(argv[1], "--version") == 0) {
@@ -34,7 +33,7 @@ int answer_standard_option(int argc, char** argv, const char* program, const cha
     } else if (std::strcmp(argv[1], "--help") == 0) {
         text = help_text;
         text += "\nDrive mapping in force (DOS_DRIVE_<letter> as set):\n";
-        text += drive_mapping_in_force(environment);
+        text += drive_mapping_in_force();
         text += "\nReport bugs to: " QUORVEL_BUG_ADDRESS "\n";
     } else {
         return -1;

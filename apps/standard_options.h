@@ -8,9 +8,9 @@
 // when standard output cannot take it); otherwise returns -1 and writes
 // nothing. --version is "<program> <version>" and the copyright and licence
 // lines; --help is help_text followed by the drive mapping in force, read
-// from the environment as the drive layer reads it, and where to report bugs.
-int answer_standard_option(int argc, char** argv, const char* program, const char* help_text,
-                           char* const* environment);
+// from the process's environment as the drive layer reads it, and where to
+// report bugs.
+int answer_standard_option(int argc, char** argv, const char* program, const char* help_text);
 
 // The one-line usage of a program that takes no arguments, for standard error.
 void show_no_arguments_usage(const char* program, const char* argument);

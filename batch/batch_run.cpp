@@ -6,6 +6,7 @@
 #include "batch/messages.h"
 #include "batch/session.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/drive_state_calls.h"
@@ -40,7 +41,7 @@ void restore_drives(const DriveState& state) {
 bool enter(const char* directory) {
     if (directory[0] == '\0') return true;
     if (directory[1] == ':') {
-        int drive = upper_char(directory[0]) - 'A';
+        int drive = text::ascii_upper(directory[0]) - 'A';
         dos_set_drive(drive);
         if (dos_get_drive() != drive) return false;
         if (directory[2] == '\0') return true;

@@ -9,6 +9,7 @@
 #include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/drive_state_calls.h"
@@ -27,16 +28,16 @@ bool same_file(const char* a, const char* b) {
 // Where one source file goes.
 void target_of(const CopyRequest& request, const char* name, char* out, int size) {
     if (request.target[0] == '\0') {
-        text_copy(out, size, name);  // into the current directory
+        text::copy_bounded(out, name, size);  // into the current directory
     } else if (has_wildcards(request.target)) {
         char directory[BATCH_PATH_SIZE], pattern[BATCH_ARG_SIZE], mapped[BATCH_ARG_SIZE];
         split_path(request.target, directory, sizeof directory, pattern, sizeof pattern);
         apply_template(name, pattern, mapped, sizeof mapped);
-        join_path(directory, mapped, out, size);
+        text::join_path(out, directory, mapped, size);
     } else if (is_directory(request.target)) {
-        join_path(request.target, name, out, size);
+        text::join_path(out, request.target, name, size);
     } else {
-        text_copy(out, size, request.target);
+        text::copy_bounded(out, request.target, size);
     }
 }
 
@@ -55,9 +56,9 @@ int copy_with_modes(const CopyRequest& request, const char* source, const char* 
 // Copies each file of one source (a file, a wildcard name or a directory).
 void copy_each(const CopyRequest& request) {
     char spec[BATCH_PATH_SIZE], directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
-    text_copy(spec, sizeof spec, request.sources[0]);
+    text::copy_bounded(spec, request.sources[0], sizeof spec);
     if (!has_wildcards(spec) && is_directory(spec))
-        join_path(request.sources[0], "*.*", spec, sizeof spec);
+        text::join_path(spec, request.sources[0], "*.*", sizeof spec);
     split_path(spec, directory, sizeof directory, name, sizeof name);
     bool show_names = has_wildcards(spec);
     int copied = 0;
@@ -66,7 +67,7 @@ void copy_each(const CopyRequest& request) {
     if (found < 0) out_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
     for (; found >= 0; found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
-        join_path(directory, block.name, source, sizeof source);
+        text::join_path(source, directory, block.name, sizeof source);
         target_of(request, block.name, target, sizeof target);
         if (same_file(source, target)) {
             out_puts(batch_msg::ONTO_ITSELF);
@@ -90,7 +91,7 @@ int open_join_target(const CopyRequest& request, const char* first_source, char*
         target_of(request, first_source, target, size);
         return dos_create(target);
     }
-    text_copy(target, size, request.sources[0]);
+    text::copy_bounded(target, request.sources[0], size);
     int handle = dos_open(target, dos::OPEN_READ_WRITE);
     if (handle < 0) return handle;
     long end = dos_seek(handle, 0, dos::SEEK_FROM_END);
@@ -112,7 +113,7 @@ struct Join {
 void join_one(const CopyRequest& request, Join* join, const char* directory, const char* name,
               bool first) {
     char source[BATCH_PATH_SIZE];
-    join_path(directory, name, source, sizeof source);
+    text::join_path(source, directory, name, sizeof source);
     if (join->handle < 0) {
         join->handle = open_join_target(request, name, join->target, sizeof join->target);
         if (join->handle < 0) {

@@ -6,6 +6,7 @@
 #include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/drive_state_calls.h"
@@ -22,7 +23,7 @@ bool one_path(const char* rest, char* path, int size, bool required) {
         path[0] = '\0';
         return !required;
     }
-    text_copy(path, size, words.word[0]);
+    text::copy_bounded(path, words.word[0], size);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 
@@ -17,9 +18,9 @@ constexpr unsigned FILES = dos::ATTR_READ_ONLY;
 // The names a command works on: "DIR" is "DIR\*.*".
 void spec_of(const char* word, char* spec, int size) {
     if (!has_wildcards(word) && is_directory(word))
-        join_path(word, "*.*", spec, size);
+        text::join_path(spec, word, "*.*", size);
     else
-        text_copy(spec, size, word);
+        text::copy_bounded(spec, word, size);
 }
 
 bool all_files(const char* spec) {
@@ -49,7 +50,7 @@ void command_del(BatchSession*, BatchFrame*, const char* rest) {
     if (all_files(spec) && ask_choice(batch_msg::DELETE_ALL, "YN") != 'Y') return;
     for (; found >= 0; found = dos_find_next(&block)) {
         char path[BATCH_PATH_SIZE];
-        if (!join_path(directory, block.name, path, sizeof path) || dos_remove(path) < 0) {
+        if (!text::join_path(path, directory, block.name, sizeof path) || dos_remove(path) < 0) {
             out_puts(batch_msg::ACCESS_DENIED);
             return;
         }
@@ -76,8 +77,8 @@ void command_ren(BatchSession*, BatchFrame*, const char* rest) {
     for (; found >= 0; found = dos_find_next(&block)) {
         char new_name[BATCH_ARG_SIZE], from[BATCH_PATH_SIZE], to[BATCH_PATH_SIZE];
         apply_template(block.name, pattern, new_name, sizeof new_name);
-        join_path(directory, block.name, from, sizeof from);
-        join_path(directory, new_name, to, sizeof to);
+        text::join_path(from, directory, block.name, sizeof from);
+        text::join_path(to, directory, new_name, sizeof to);
         dos::FindBlock existing;
         if (dos_find_first(to, dos::ATTR_ALL, &existing) >= 0 || dos_rename(from, to) < 0)
             failed = true;

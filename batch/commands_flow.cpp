@@ -12,7 +12,7 @@
 
 void command_goto(BatchSession*, BatchFrame* frame, const char* rest) {
     const char* label = skip_blanks(rest);
-    while (is_separator(*label)) label = skip_blanks(label + 1);
+    while (is_word_separator(*label)) label = skip_blanks(label + 1);
     long offset = 0;
     if (*label == '\0' || !find_label(frame->path, label, &offset)) {
         out_puts(batch_msg::LABEL_NOT_FOUND);
@@ -24,10 +24,10 @@ void command_goto(BatchSession*, BatchFrame* frame, const char* rest) {
 
 void command_call(BatchSession* session, BatchFrame* frame, const char* rest) {
     const char* p = skip_blanks(rest);
-    while (is_separator(*p)) ++p;
+    while (is_word_separator(*p)) ++p;
     char word[BATCH_ARG_SIZE];
     int length = 0;
-    while (p[length] != '\0' && !is_separator(p[length]) && p[length] != '/' &&
+    while (p[length] != '\0' && !is_word_separator(p[length]) && p[length] != '/' &&
            length < BATCH_ARG_SIZE - 1) {
         word[length] = p[length];
         ++length;

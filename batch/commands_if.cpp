@@ -16,9 +16,9 @@ namespace {
 // The next word of p (up to a separator) into word; what follows it.
 const char* next_word(const char* p, char* word, int size) {
     p = skip_blanks(p);
-    while (is_separator(*p)) p = skip_blanks(p + 1);
+    while (is_word_separator(*p)) p = skip_blanks(p + 1);
     int length = 0;
-    while (*p != '\0' && !is_separator(*p)) {
+    while (*p != '\0' && !is_word_separator(*p)) {
         if (length < size - 1) word[length++] = *p;
         ++p;
     }
@@ -46,7 +46,7 @@ bool compare(const char* p, bool* same, const char** after) {
     while (left > 0 && (p[left - 1] == ' ' || p[left - 1] == '\t')) --left;
     const char* right = skip_blanks(equals + 2);
     int right_length = 0;
-    while (right[right_length] != '\0' && !is_separator(right[right_length])) ++right_length;
+    while (right[right_length] != '\0' && !is_word_separator(right[right_length])) ++right_length;
     if (right_length == 0) return false;
     *same = left == right_length && std::strncmp(p, right, static_cast<size_t>(left)) == 0;
     *after = right + right_length;

@@ -7,6 +7,7 @@
 #include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 
@@ -39,8 +40,8 @@ void command_echo(BatchSession* session, BatchFrame*, const char* rest) {
     }
     const char* text = rest[0] != '\0' ? rest + 1 : rest;
     char word[8];
-    text_copy(word, sizeof word, skip_blanks(text));
-    trim_right(word);
+    text::copy_bounded(word, skip_blanks(text), sizeof word);
+    text::trim_right(word);
     if (skip_blanks(text)[0] == '\0') {
         out_printf(batch_msg::ECHO_IS, session->echo_on ? "on" : "off");
     } else if (text_equal_nocase(word, "ON") && std::strlen(skip_blanks(text)) < sizeof word) {

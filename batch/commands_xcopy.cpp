@@ -11,34 +11,18 @@
 #include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "batch/xcopy_request.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/drive_state_calls.h"
 
 namespace {
 
-enum XcopyLevel {
-    XCOPY_OK = 0,
-    XCOPY_NONE = 1,
-    XCOPY_BROKEN = 2,
-    XCOPY_USAGE = 4,
-    XCOPY_WRITE = 5
-};
-
-struct Xcopy {
-    char pattern[BATCH_ARG_SIZE];
-    bool subdirectories;  // /S
-    bool empty_too;       // /E
-    bool to_file;         // the target names one file
-    char target_file[BATCH_PATH_SIZE];
-    int copied;
-    int level;
-};
-
 // Makes the directory and the missing ones above it.
 bool make_tree(const char* path) {
     char part[BATCH_PATH_SIZE];
-    text_copy(part, sizeof part, path);
+    text::copy_bounded(part, path, sizeof part);
     size_t length = std::strlen(part);
     while (length > 0 && part[length - 1] == '\\') part[--length] = '\0';
     if (length == 0 || is_directory(part)) return true;
@@ -56,16 +40,16 @@ bool make_tree(const char* path) {
 
 bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
     char spec[BATCH_PATH_SIZE];
-    if (!join_path(source_dir, run->pattern, spec, sizeof spec)) return false;
+    if (!text::join_path(spec, source_dir, run->pattern, sizeof spec)) return false;
     dos::FindBlock block;
     for (int found = dos_find_first(spec, dos::ATTR_READ_ONLY, &block); found >= 0;
          found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
-        join_path(source_dir, block.name, source, sizeof source);
+        text::join_path(source, source_dir, block.name, sizeof source);
         if (run->to_file)
-            text_copy(target, sizeof target, run->target_file);
+            text::copy_bounded(target, run->target_file, sizeof target);
         else if (!make_tree(target_dir) ||
-                 !join_path(target_dir, block.name, target, sizeof target))
+                 !text::join_path(target, target_dir, block.name, sizeof target))
             return false;
         out_printf("%s\n", source);
         int result = batch_copy_file(source, target);
@@ -83,14 +67,14 @@ bool copy_tree(Xcopy* run, const char* source_dir, const char* target_dir) {
     if (!copy_files_of(run, source_dir, target_dir)) return false;
     if (!run->subdirectories) return true;
     char spec[BATCH_PATH_SIZE];
-    if (!join_path(source_dir, "*.*", spec, sizeof spec)) return false;
+    if (!text::join_path(spec, source_dir, "*.*", sizeof spec)) return false;
     dos::FindBlock block;
     for (int found = dos_find_first(spec, dos::ATTR_DIRECTORY, &block); found >= 0;
          found = dos_find_next(&block)) {
         if (!(block.attribute & dos::ATTR_DIRECTORY) || block.name[0] == '.') continue;
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
-        if (!join_path(source_dir, block.name, source, sizeof source) ||
-            !join_path(target_dir, block.name, target, sizeof target) ||
+        if (!text::join_path(source, source_dir, block.name, sizeof source) ||
+            !text::join_path(target, target_dir, block.name, sizeof target) ||
             !copy_tree(run, source, target))
             return false;
     }
@@ -104,38 +88,11 @@ int ask_target_kind(const char* target) {
     return ask_choice(question, "FD");
 }
 
-int parse_xcopy(const char* rest, Xcopy* run, char* source, char* target) {
-    Words words;
-    split_words(rest, true, &words);
-    int files = 0;
-    for (int i = 0; i < words.count; ++i) {
-        const char* word = words.word[i];
-        if (is_switch(word, "/S")) {
-            run->subdirectories = true;
-        } else if (is_switch(word, "/E")) {
-            run->empty_too = true;
-        } else if (word[0] == '/') {
-            if (!is_switch(word, "/Y") && !is_switch(word, "/-Y") && !is_switch(word, "/V")) {
-                out_printf(batch_msg::INVALID_SWITCH, word);
-                return XCOPY_USAGE;
-            }
-        } else if (files < 2) {
-            text_copy(files++ == 0 ? source : target, BATCH_PATH_SIZE, word);
-        } else {
-            out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
-            return XCOPY_USAGE;
-        }
-    }
-    if (files == 0) out_puts(batch_msg::PARAMETER_MISSING);
-    run->empty_too = run->empty_too && run->subdirectories;
-    return files == 0 ? XCOPY_USAGE : XCOPY_OK;
-}
-
 // Where the files come from and go to; XCOPY_OK or the ERRORLEVEL to stop with.
 int plan_xcopy(Xcopy* run, const char* source, char* source_dir, char* target) {
     if (is_directory(source)) {
-        text_copy(source_dir, BATCH_PATH_SIZE, source);
-        text_copy(run->pattern, sizeof run->pattern, "*.*");
+        text::copy_bounded(source_dir, source, BATCH_PATH_SIZE);
+        text::copy_bounded(run->pattern, "*.*", sizeof run->pattern);
     } else {
         split_path(source, source_dir, BATCH_PATH_SIZE, run->pattern, sizeof run->pattern);
     }
@@ -154,7 +111,7 @@ int plan_xcopy(Xcopy* run, const char* source, char* source_dir, char* target) {
         if (kind == 'D') return make_tree(target) ? XCOPY_OK : XCOPY_WRITE;
     }
     run->to_file = true;
-    text_copy(run->target_file, sizeof run->target_file, target);
+    text::copy_bounded(run->target_file, target, sizeof run->target_file);
     return XCOPY_OK;
 }
 
@@ -169,6 +126,33 @@ bool cyclic(const Xcopy& run, const char* source_dir, const char* target) {
 }
 
 }  // namespace
+
+int parse_xcopy(const char* rest, Xcopy* run, char* source, char* target) {
+    Words words;
+    split_words(rest, true, &words);
+    int files = 0;
+    for (int i = 0; i < words.count; ++i) {
+        const char* word = words.word[i];
+        if (is_switch(word, "/S")) {
+            run->subdirectories = true;
+        } else if (is_switch(word, "/E")) {
+            run->empty_too = true;
+        } else if (word[0] == '/') {
+            if (!is_switch(word, "/Y") && !is_switch(word, "/-Y") && !is_switch(word, "/V")) {
+                out_printf(batch_msg::INVALID_SWITCH, word);
+                return XCOPY_USAGE;
+            }
+        } else if (files < 2) {
+            text::copy_bounded(files++ == 0 ? source : target, word, BATCH_PATH_SIZE);
+        } else {
+            out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
+            return XCOPY_USAGE;
+        }
+    }
+    if (files == 0) out_puts(batch_msg::PARAMETER_MISSING);
+    run->empty_too = run->empty_too && run->subdirectories;
+    return files == 0 ? XCOPY_USAGE : XCOPY_OK;
+}
 
 void command_xcopy(BatchSession* session, BatchFrame*, const char* rest) {
     Xcopy run{};

@@ -5,6 +5,7 @@
 #include "batch/messages.h"
 #include "batch/output.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool split_sources(const char* word, CopyRequest* request) {
 // One switch; false for one COPY does not know.
 bool take_switch(const char* word, int files_seen, CopyRequest* request) {
     if (is_switch(word, "/A") || is_switch(word, "/B")) {
-        int mode = upper_char(word[1]);
+        int mode = text::ascii_upper(word[1]);
         if (files_seen < 2) request->source_mode = mode;
         if (files_seen != 1) request->target_mode = mode;
         return true;
@@ -77,7 +78,7 @@ bool parse_copy_request(const char* rest, CopyRequest* request) {
             out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
             return false;
         }
-        if (files == 1) text_copy(request->target, sizeof request->target, word);
+        if (files == 1) text::copy_bounded(request->target, word, sizeof request->target);
         if (files == 2) {
             out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
             return false;

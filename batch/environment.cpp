@@ -2,6 +2,7 @@
 
 #include "batch/output.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 
@@ -17,7 +18,7 @@ int find_var(const BatchSession* session, const char* upper) {
 
 const char* batch_env_get(const BatchSession* session, const char* name) {
     char upper[BATCH_NAME_SIZE];
-    text_copy(upper, sizeof upper, name);
+    text::copy_bounded(upper, name, sizeof upper);
     text_upper(upper);
     int at = find_var(session, upper);
     if (at >= 0) {
@@ -30,15 +31,15 @@ const char* batch_env_get(const BatchSession* session, const char* name) {
 
 int batch_env_set(BatchSession* session, const char* name, const char* value) {
     char upper[BATCH_NAME_SIZE];
-    text_copy(upper, sizeof upper, name);
+    text::copy_bounded(upper, name, sizeof upper);
     text_upper(upper);
     int at = find_var(session, upper);
     if (at < 0) {
         if (session->env.count >= BATCH_ENV_VARS) return -1;
         at = session->env.count++;
-        text_copy(session->env.vars[at].name, BATCH_NAME_SIZE, upper);
+        text::copy_bounded(session->env.vars[at].name, upper, BATCH_NAME_SIZE);
     }
-    text_copy(session->env.vars[at].value, BATCH_VALUE_SIZE, value);
+    text::copy_bounded(session->env.vars[at].value, value, BATCH_VALUE_SIZE);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 
@@ -17,7 +18,7 @@ namespace {
 
 // A command's name ends at a separator, a switch, a quote or '+'.
 bool ends_name(char c) {
-    return c == '\0' || is_separator(c) || c == '/' || c == '"' || c == '+' || c == '<' ||
+    return c == '\0' || is_word_separator(c) || c == '/' || c == '"' || c == '+' || c == '<' ||
            c == '>' || c == '|';
 }
 
@@ -36,7 +37,7 @@ BatchCommand prefix_command(const char* word, int* name_length) {
 }
 
 void change_drive(const char* word) {
-    int drive = upper_char(word[0]) - 'A';
+    int drive = text::ascii_upper(word[0]) - 'A';
     if (drive >= 0 && drive < 26) dos_set_drive(drive);
     if (drive < 0 || drive >= 26 || dos_get_drive() != drive) out_puts(batch_msg::INVALID_DRIVE);
 }
@@ -50,7 +51,7 @@ void echo_prompt(const char* text) {
 // One line's command with its redirections; a pipe's second part after it.
 void run_line(BatchSession* session, BatchFrame* frame, const char* text) {
     char command[BATCH_LINE_SIZE], piped[BATCH_LINE_SIZE];
-    text_copy(command, sizeof command, text);
+    text::copy_bounded(command, text, sizeof command);
     if (redirect_begin(command, piped, sizeof piped)) {
         run_command(session, frame, command);
         redirect_end();
@@ -118,11 +119,11 @@ bool setup_frame(BatchFrame* frame, const char* path, const char* name, const ch
     frame->offset = 0;
     frame->shift = 0;
     frame->done = false;
-    text_copy(frame->args[0], BATCH_ARG_SIZE, name);
+    text::copy_bounded(frame->args[0], name, BATCH_ARG_SIZE);
     Words words;
     split_words(params, false, &words);
     frame->arg_count = 1;
     for (int i = 0; i < words.count && frame->arg_count < BATCH_MAX_ARGS; ++i)
-        text_copy(frame->args[frame->arg_count++], BATCH_ARG_SIZE, words.word[i]);
+        text::copy_bounded(frame->args[frame->arg_count++], words.word[i], BATCH_ARG_SIZE);
     return true;
 }

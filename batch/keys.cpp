@@ -5,6 +5,7 @@
 #include "batch/messages.h"
 #include "batch/output.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 
 void check_break(BatchSession* session) {
@@ -42,7 +43,7 @@ int ask_choice(const char* question, const char* choices) {
             out_puts("\n");
             return KEY_ESCAPE;
         }
-        char upper = upper_char(static_cast<char>(key));
+        char upper = text::ascii_upper(static_cast<char>(key));
         if (key > 0 && std::strchr(choices, upper) != nullptr) {
             out_printf("%c\n", upper);
             return upper;

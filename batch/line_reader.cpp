@@ -4,6 +4,7 @@
 
 #include "batch/session.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/dos_calls.h"
 
 namespace {
@@ -23,6 +24,20 @@ long skip_rest_of_line(int handle, long offset) {
     }
 }
 
+// Up to count bytes from the handle, reading on after a read that gives
+// fewer until one gives none (the end of the file); how many, or the
+// negative result of a read that fails.
+long read_up_to(int handle, char* buffer, long count) {
+    long done = 0;
+    while (done < count) {
+        long got = dos_read(handle, buffer + done, static_cast<unsigned long>(count - done));
+        if (got < 0) return got;
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
 // The label a line names, upper case and at most 8 characters; false for
 // a line that is no label.
 bool line_label(const char* line, char* label) {
@@ -31,8 +46,8 @@ bool line_label(const char* line, char* label) {
     if (*p != ':') return false;
     p = skip_blanks(p + 1);
     int length = 0;
-    while (*p != '\0' && !is_separator(*p) && length < LABEL_LENGTH)
-        label[length++] = upper_char(*p++);
+    while (*p != '\0' && !is_word_separator(*p) && length < LABEL_LENGTH)
+        label[length++] = text::ascii_upper(*p++);
     label[length] = '\0';
     return true;
 }
@@ -44,7 +59,7 @@ int read_batch_line(const char* path, long offset, char* line, int size, long* n
     if (handle < 0) return handle;
     long got = -1;
     if (dos_seek(handle, offset, dos::SEEK_FROM_START) == offset)
-        got = dos_read(handle, line, static_cast<unsigned long>(size - 1));
+        got = read_up_to(handle, line, size - 1);
     if (got <= 0) {
         dos_close(handle);
         return got < 0 ? static_cast<int>(got) : 0;
@@ -76,8 +91,8 @@ bool find_label(const char* path, const char* label, long* offset) {
     int length = 0;
     const char* p = skip_blanks(label);
     while (*p == ':') ++p;
-    while (*p != '\0' && !is_separator(*p) && length < LABEL_LENGTH)
-        wanted[length++] = upper_char(*p++);
+    while (*p != '\0' && !is_word_separator(*p) && length < LABEL_LENGTH)
+        wanted[length++] = text::ascii_upper(*p++);
     wanted[length] = '\0';
     char line[BATCH_LINE_SIZE];
     long at = 0, next = 0;

@@ -7,6 +7,7 @@
 #include "batch/file_copy.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 
@@ -41,7 +42,7 @@ bool is_nul(const char* name) {
 void take_name(char* p, int sign_length, char* name, int size) {
     char* start = const_cast<char*>(skip_blanks(p + sign_length));
     char* end = start;
-    while (*end != '\0' && !is_separator(*end) && std::strchr("<>|", *end) == nullptr) ++end;
+    while (*end != '\0' && !is_word_separator(*end) && std::strchr("<>|", *end) == nullptr) ++end;
     int length =
         static_cast<int>(end - start) < size - 1 ? static_cast<int>(end - start) : size - 1;
     std::memcpy(name, start, static_cast<size_t>(length));
@@ -91,7 +92,7 @@ bool redirect_begin(char* line, char* piped, int piped_size) {
     piped[0] = '\0';
     char* bar = std::strchr(line, '|');
     if (bar != nullptr) {
-        text_copy(piped, piped_size, bar + 1);
+        text::copy_bounded(piped, bar + 1, piped_size);
         *bar = '\0';
     }
     char output[BATCH_PATH_SIZE] = {};
@@ -103,7 +104,7 @@ bool redirect_begin(char* line, char* piped, int piped_size) {
         if (out) append = sign_length == 2;
         take_name(p, sign_length, name, sizeof name);
         if (out) {
-            text_copy(output, sizeof output, name);
+            text::copy_bounded(output, name, sizeof output);
             redirected = true;
         }
     }

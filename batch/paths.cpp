@@ -3,12 +3,11 @@
 #include <cstring>
 
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/dos_calls.h"
 #include "platform/clib/drive_state_calls.h"
 
 namespace {
-
-bool is_slash(char c) { return c == '\\' || c == '/'; }
 
 // One part (base or extension) of a name under the same part of a template.
 int template_part(const char* name, int name_length, const char* pattern, int pattern_length,
@@ -37,35 +36,24 @@ void split_path(const char* path, char* directory, int directory_size, char* nam
     const char* cut = path;
     if (path[0] != '\0' && path[1] == ':') cut = path + 2;
     for (const char* p = path; *p != '\0'; ++p)
-        if (is_slash(*p)) cut = p + 1;
+        if (text::is_separator(*p)) cut = p + 1;
     int length = static_cast<int>(cut - path);
     if (length >= directory_size) length = directory_size - 1;
     std::memcpy(directory, path, static_cast<size_t>(length));
     directory[length] = '\0';
-    text_copy(name, name_size, cut);
-}
-
-bool join_path(const char* directory, const char* name, char* out, int size) {
-    size_t length = std::strlen(directory);
-    bool bare = length == 0 || is_slash(directory[length - 1]) || directory[length - 1] == ':';
-    size_t total = length + (bare ? 0 : 1) + std::strlen(name);
-    if (total >= static_cast<size_t>(size)) return false;
-    std::memcpy(out, directory, length);
-    if (!bare) out[length++] = '\\';
-    std::strcpy(out + length, name);
-    return true;
+    text::copy_bounded(name, cut, name_size);
 }
 
 bool is_directory(const char* path) {
     char spec[BATCH_PATH_SIZE + 8];
-    if (!join_path(path, "*.*", spec, sizeof spec)) return false;
+    if (!text::join_path(spec, path, "*.*", sizeof spec)) return false;
     dos::FindBlock block;
     int result = dos_find_first(spec, dos::ATTR_ALL, &block);
     return result >= 0 || result == dos::ERR_FILE_NOT_FOUND || result == dos::ERR_NO_MORE_FILES;
 }
 
 int path_drive(const char* path) {
-    if (path[0] != '\0' && path[1] == ':') return upper_char(path[0]) - 'A';
+    if (path[0] != '\0' && path[1] == ':') return text::ascii_upper(path[0]) - 'A';
     return dos_get_drive();
 }
 
@@ -74,12 +62,12 @@ bool full_path(const char* path, char* out, int size) {
     const char* p = path[0] != '\0' && path[1] == ':' ? path + 2 : path;
     char base[BATCH_PATH_SIZE];
     if (drive < 0 || drive >= 26 || dos_getdcwd(drive, base, sizeof base) < 0) return false;
-    if (is_slash(*p)) base[3] = '\0';  // "X:\"
-    text_copy(out, size, base);
+    if (text::is_separator(*p)) base[3] = '\0';  // "X:\"
+    text::copy_bounded(out, base, size);
     while (*p != '\0') {
-        while (is_slash(*p)) ++p;
+        while (text::is_separator(*p)) ++p;
         const char* end = p;
-        while (*end != '\0' && !is_slash(*end)) ++end;
+        while (*end != '\0' && !text::is_separator(*end)) ++end;
         int length = static_cast<int>(end - p);
         size_t used = std::strlen(out);
         if (length == 2 && p[0] == '.' && p[1] == '.') {
@@ -88,7 +76,7 @@ bool full_path(const char* path, char* out, int size) {
         } else if (length > 0 && !(length == 1 && p[0] == '.')) {
             if (used + static_cast<size_t>(length) + 2 > static_cast<size_t>(size)) return false;
             if (out[used - 1] != '\\') out[used++] = '\\';
-            for (int i = 0; i < length; ++i) out[used++] = upper_char(p[i]);
+            for (int i = 0; i < length; ++i) out[used++] = text::ascii_upper(p[i]);
             out[used] = '\0';
         }
         p = end;

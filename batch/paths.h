@@ -1,13 +1,11 @@
-// DOS path texts: wildcards, the directory part and the name part, joining,
-// the full form of a path, and name templates ("*.BAK").
+// DOS path texts: wildcards, the directory part and the name part, the full
+// form of a path, and name templates ("*.BAK"). The joining of a directory
+// and a name is text::join_path of common/text.h.
 #pragma once
 
 bool has_wildcards(const char* text);
 // "A:\X\*.TXT" is "A:\X\" and "*.TXT"; "B:NAME" is "B:" and "NAME".
 void split_path(const char* path, char* directory, int directory_size, char* name, int name_size);
-// directory and name with one backslash between them (none after "" or
-// after a directory ending in '\' or ':'); false when it does not fit.
-bool join_path(const char* directory, const char* name, char* out, int size);
 // An existing directory (a root, "." and ".." included).
 bool is_directory(const char* path);
 // The drive of a path: its "X:" or the current drive.

@@ -1,23 +1,17 @@
 #include "batch/text.h"
 
-#include <cstdio>
 #include <cstring>
 
-void text_copy(char* out, int size, const char* in) {
-    if (size <= 0) return;
-    std::snprintf(out, static_cast<size_t>(size), "%s", in);
-}
-
-char upper_char(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+#include "common/text.h"
 
 bool text_equal_nocase(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (upper_char(*a) != upper_char(*b)) return false;
+        if (text::ascii_upper(*a) != text::ascii_upper(*b)) return false;
     return *a == *b;
 }
 
 void text_upper(char* text) {
-    for (; *text != '\0'; ++text) *text = upper_char(*text);
+    for (; *text != '\0'; ++text) *text = text::ascii_upper(*text);
 }
 
 const char* skip_blanks(const char* p) {
@@ -25,26 +19,20 @@ const char* skip_blanks(const char* p) {
     return p;
 }
 
-void trim_right(char* text) {
-    size_t length = std::strlen(text);
-    while (length > 0 && (text[length - 1] == ' ' || text[length - 1] == '\t'))
-        text[--length] = '\0';
-}
-
-bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '='; }
+bool is_word_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '='; }
 
 void split_words(const char* text, bool switches, Words* out) {
     out->count = 0;
     const char* p = text;
     while (*p != '\0') {
-        while (is_separator(*p)) ++p;
+        while (is_word_separator(*p)) ++p;
         if (*p == '\0') break;
         int length = 0;
         char* word = out->word[out->count < BATCH_WORDS ? out->count : BATCH_WORDS - 1];
         do {
             if (length < BATCH_ARG_SIZE - 1) word[length++] = *p;
             ++p;
-        } while (*p != '\0' && !is_separator(*p) && !(switches && *p == '/'));
+        } while (*p != '\0' && !is_word_separator(*p) && !(switches && *p == '/'));
         word[length] = '\0';
         if (out->count < BATCH_WORDS) ++out->count;
     }

@@ -11,14 +11,11 @@ struct Words {
     int count;
 };
 
-void text_copy(char* out, int size, const char* in);
 bool text_equal_nocase(const char* a, const char* b);
-char upper_char(char c);
 void text_upper(char* text);
 const char* skip_blanks(const char* p);
-void trim_right(char* text);
 // Space, tab, comma, semicolon and equals sign part a command's words.
-bool is_separator(char c);
+bool is_word_separator(char c);
 // Splits text into words; with switches, a '/' starts a word of its own
 // ("A.TXT/Y" is "A.TXT" and "/Y"). Words past BATCH_WORDS are dropped.
 void split_words(const char* text, bool switches, Words* out);

@@ -24,44 +24,23 @@
 #include "bench/bench_support.h"
 #include "platform/core/fat_image.h"
 #include "platform/linux/image_mount.h"
+#include "tests/support/fat_images.h"
 
 namespace {
 
 const unsigned SIZES[3] = {32, 320, 2847};  // clusters of 512 bytes
 const unsigned long PIECES[2] = {512, 32768};
 
-void put_word(std::vector<uint8_t>& b, size_t at, unsigned value) {
-    b[at] = static_cast<uint8_t>(value);
-    b[at + 1] = static_cast<uint8_t>(value >> 8);
-}
-
 // A 1.44 MB FAT12 floppy whose one file BIG.DAT holds the first `clusters`
 // clusters in order.
 std::vector<uint8_t> floppy(unsigned clusters) {
-    std::vector<uint8_t> b(1474560, 0x5A);
-    std::memset(b.data(), 0, 33 * 512);
-    b[0] = 0xEB;
-    b[2] = 0x90;
-    put_word(b, 11, 512);
-    b[13] = 1;
-    put_word(b, 14, 1);
-    b[16] = 2;
-    put_word(b, 17, 224);
-    put_word(b, 19, 2880);
-    b[21] = 0xF0;
-    put_word(b, 22, 9);
-    for (unsigned c = 2; c < clusters + 2; ++c) {
-        unsigned next = c + 1 < clusters + 2 ? c + 1 : 0xFFF;
-        size_t p = 512 + c * 3 / 2;
-        unsigned pair = static_cast<unsigned>(b[p] | b[p + 1] << 8);
-        pair = (c & 1) ? (pair & 0x000F) | (next << 4) : (pair & 0xF000) | next;
-        put_word(b, p, pair);
-    }
-    size_t entry = 19 * 512;
-    std::memcpy(b.data() + entry, "BIG     DAT", 11);
-    put_word(b, entry + 26, 2);
-    put_word(b, entry + 28, (clusters * 512) & 0xFFFF);
-    put_word(b, entry + 30, (clusters * 512) >> 16);
+    fat_test::Bytes b = fat_test::blank_floppy();
+    fat::Geometry g;
+    if (fat::parse_boot_sector(b.data(), b.size(), b.size(), g) != fat::OK) return {};
+    std::vector<uint32_t> chain;
+    for (uint32_t c = 2; c < clusters + 2; ++c) chain.push_back(c);
+    fat_test::add_root_file(b, g, 0, "BIG     DAT", chain,
+                            std::string(static_cast<size_t>(clusters) * 512, '\x5A'));
     return b;
 }
 

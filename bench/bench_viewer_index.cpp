@@ -97,7 +97,10 @@ bool measure_large(const std::string& dir, long large_mib) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--view") == 0) {
-        start_real_platform("bench_viewer_index", false);
+        start_real_platform({.name = "bench_viewer_index",
+                             .installer = false,
+                             .motion_request = nullptr,
+                             .out_of_memory_status = 255});
         return view_text_file(argv[2], argv[2]) == 0 ? 0 : 1;
     }
     if (argc == 3 && std::strcmp(argv[1], "--read") == 0)

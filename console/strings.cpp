@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace text {
+namespace strings {
 
 const unsigned char GERMAN_LETTERS[9] = {0x84, 0x8E, 0x94, 0x99, 0x81, 0x9A, 0xE1, 0xE1, 0x00};
 int16_t german_letters_enabled = 0;
@@ -36,22 +36,15 @@ int to_upper(int c) {
         int position = german_position(c);
         if (position >= 0) return position % 2 == 0 ? GERMAN_LETTERS[position + 1] : c;
     }
-    return ascii_upper(c);
+    return text::ascii_upper(c);
 }
 
 void upper_in_place(char* s) {
     for (; *s != '\0'; ++s) *s = static_cast<char>(to_upper(static_cast<unsigned char>(*s)));
 }
 
-char* trim_right(char* s) {
-    size_t length = std::strlen(s);
-    while (length > 0 && is_blank_or_tab(s[length - 1])) --length;
-    s[length] = '\0';
-    return s;
-}
-
 char* trim_blanks(char* s) {
-    trim_right(s);
+    text::trim_right(s);
     size_t start = 0;
     while (is_blank_or_tab(s[start])) ++start;
     if (start > 0) std::memmove(s, s + start, std::strlen(s + start) + 1);
@@ -146,4 +139,4 @@ double round_to_step(double x, int16_t n) {
     return std::floor(shifted) / n;
 }
 
-}  // namespace text
+}  // namespace strings

@@ -1,15 +1,16 @@
 // Routines on terminated byte strings (code page 437, ended by a zero byte)
 // in buffers the caller owns. Where a routine takes a size, the size counts
-// the terminator: the result holds at most size - 1 characters. The ASCII
-// upper case, the separator test and the bounded copy and append come from
-// common/text.h, in this namespace.
+// the terminator: the result holds at most size - 1 characters. They know
+// the German letters of code page 437 where the console is told to; the
+// ASCII upper case, the separator test, the bounded copy and append and the
+// cut of trailing blanks are those of common/text.h (namespace text).
 #pragma once
 
 #include <cstdint>
 
 #include "common/text.h"
 
-namespace text {
+namespace strings {
 
 // Justification modes of justify(); a mode of 3 or more is left
 // justification with the mode as the fill character.
@@ -26,7 +27,6 @@ extern int16_t german_letters_enabled;
 int is_letter(int c);
 int to_upper(int c);
 void upper_in_place(char* s);
-char* trim_right(char* s);
 char* trim_blanks(char* s);
 // Writes src into dest as a field of exactly width characters and a
 // terminator; dest holds width + 1 bytes and does not overlap src.
@@ -39,10 +39,9 @@ int replace_chars(char* s, const char* set, int replacement);
 void strip_trailing_zeros(char* s);
 // 1-based position of c in set (the terminator included), 0 when absent.
 int char_position(const char* set, int c);
-// copy_bounded and append_bounded are those of common/text.h.
 char* fill_chars(char* s, int size, int c);
 char* pad_right(char* s, int size, int c);
 // x taken to the nearest multiple of 1/n, halves upwards.
 double round_to_step(double x, int16_t n);
 
-}  // namespace text
+}  // namespace strings

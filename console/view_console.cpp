@@ -27,7 +27,7 @@ int strip_control_chars(char* text) {
     for (char* p = text; *p != '\0'; ++p)
         if (static_cast<unsigned char>(*p) < 0x20) *p = CONTROL_MARK;
     static const char marks[] = {CONTROL_MARK, '\0'};
-    return text::remove_chars(text, marks);
+    return strings::remove_chars(text, marks);
 }
 
 void draw_view_row(int k, int column_offset, char* const* slots) {

@@ -252,7 +252,13 @@ int16_t view_text_file(const char* title, const char* path) {
     con_puts(hint);
     motion_axes = AXIS_VERTICAL | AXIS_HORIZONTAL;
 
-    run_key_loop(&viewer);
+    // Into a file or a pipe with the keys on a terminal nobody reads the
+    // screen, and no key will come: the transcript takes the whole text, as
+    // a pager's does then, and the viewer closes.
+    if (con_output_unseen())
+        while (viewer.scrollable && viewer.bottom_line + 1 < viewer.line_count) line_down(&viewer);
+    else
+        run_key_loop(&viewer);
 
     dos_keep_on_signal(INDEX_FILE_NAME);
     dos_fclose(viewer.index);

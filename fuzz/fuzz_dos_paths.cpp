@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/text.h"
 #include "platform/core/dos_paths.h"
 #include "platform/linux/drive_map.h"
 #include "platform/linux/listing_cache.h"
@@ -116,7 +117,7 @@ void check_resolved(Layer& layer, const dos::Resolved& where, bool with_leaf) {
     if (tree().count(where.place.directory) == 0) std::abort();  // an existing directory
     if (!with_leaf && !where.leaf.empty()) std::abort();
     for (char c : where.leaf)
-        if (dos::is_separator(c)) std::abort();
+        if (text::is_separator(c)) std::abort();
     if (where.leaf_valid && std::strlen(where.leaf_upper) > 12) std::abort();
     // The directory's DOS text names it again, from any current directory.
     dos::Resolved again;

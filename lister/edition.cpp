@@ -18,7 +18,7 @@ bool file_present(const char* spec) {
 int detect_edition() {
     SavedDirectory saved;
     save_directory(&saved);
-    enter_run_directory();
+    reenter_run_directory();
     int result = -1;
     FileFinder libraries("LIBRARY*", FIND_DIRECTORIES);
     char manufacturers[DOS_PATH_SIZE];

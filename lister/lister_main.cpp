@@ -161,3 +161,5 @@ int lister_main(int argc, char** argv) {
     con_printf("DRAVELIN for Linux, Copyright (C) 2026 the Quorvel tools authors.\n");
     return 0;
 }
+
+const uint16_t* lister_motion_request() { return &motion_axes; }

@@ -2,8 +2,8 @@
 
 bool equal_ignoring_case(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (text::to_upper(static_cast<unsigned char>(*a)) !=
-            text::to_upper(static_cast<unsigned char>(*b)))
+        if (strings::to_upper(static_cast<unsigned char>(*a)) !=
+            strings::to_upper(static_cast<unsigned char>(*b)))
             return false;
     return *a == *b;
 }

@@ -6,12 +6,12 @@
 #include "common/text.h"
 #include "console/strings.h"
 
+using strings::trim_blanks;
 using text::append_bounded;
 using text::copy_bounded;
-using text::trim_blanks;
 
 // Folds a to z to upper case, in place.
-inline void fold_upper(char* s) { text::upper_in_place(s); }
+inline void fold_upper(char* s) { strings::upper_in_place(s); }
 
 // Whole-text comparison with a to z taken regardless of case.
 bool equal_ignoring_case(const char* a, const char* b);

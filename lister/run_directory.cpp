@@ -45,13 +45,15 @@ void report_run_directory(const char* value, const char* reason) {
 
 }  // namespace
 
-int enter_run_directory() {
+namespace {
+
+int change_to_run_directory(bool report) {
     const char* value = dos_getenv("DBDIR");
     if (!value) return 1;
     // A value too long for a path names no directory; cut down, it could
     // name another one.
     if (std::strlen(value) >= static_cast<size_t>(DOS_PATH_SIZE)) {
-        report_run_directory(value, "longer than a DOS path");
+        if (report) report_run_directory(value, "longer than a DOS path");
         return -1;
     }
     char path[DOS_PATH_SIZE];
@@ -60,7 +62,7 @@ int enter_run_directory() {
     if (path[1] == ':') path[0] = static_cast<char>(text::ascii_upper(path[0]));
     int entered = dos_chdir(path);
     if (entered < 0) {
-        report_run_directory(value, dos_error_text(entered));
+        if (report) report_run_directory(value, dos_error_text(entered));
         return -1;
     }
     // A value without a drive names no drive here unless its first
@@ -68,6 +70,12 @@ int enter_run_directory() {
     dos_set_drive(static_cast<unsigned char>(path[0]) - 'A');
     return 1;
 }
+
+}  // namespace
+
+int enter_run_directory() { return change_to_run_directory(true); }
+
+int reenter_run_directory() { return change_to_run_directory(false); }
 
 int save_directory(SavedDirectory* saved) {
     saved->drive = static_cast<int16_t>(dos_get_drive());

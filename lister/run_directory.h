@@ -13,5 +13,10 @@ struct SavedDirectory {
 
 // 1, or -1 when the directory named by DBDIR cannot be entered.
 int enter_run_directory();
+// The same steps once more, from inside the run directory, as the edition's
+// detection takes them. Its result is ignored there, and a value that is
+// not a full path (D:QV) names another directory from inside the first, so
+// a failure here says nothing on standard error: the directory was entered.
+int reenter_run_directory();
 int save_directory(SavedDirectory* saved);
 int restore_directory(const SavedDirectory* saved);

@@ -2,6 +2,7 @@
 // the run, and the fixed figures of its checks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/sizes.h"
@@ -62,11 +63,21 @@ struct InstallState {
     int16_t new_metric;
 };
 
+// The heap the installer needs at the most: the copy buffer, the scan buffer
+// and the update list at its capacity three times over (while the list
+// grows, its old room and its new room are held together, and the rooms it
+// gave back earlier lie in pieces too small for the next one), with room
+// for the heap's own headers (within INSTALLER_HEAP_BYTES of
+// installer_main.h, the heap the installer is started with).
+constexpr size_t INSTALLER_HEAP_NEED =
+    COPY_CHUNK + SCAN_BUFFER_SIZE + 3 * UPDATE_LIST_CAPACITY * sizeof(UpdateEntry) + 4096;
+
 // Empty texts, counts 0, no buffer, no update list.
 void init_install_state(InstallState* state);
 // Appends a directory chosen for update (its path cut to fit); 1, or 0 when
 // the list is full (UPDATE_LIST_CAPACITY) or cannot grow for want of memory
 // (then *out_of_memory is set).
 int add_update_entry(InstallState* state, const char* path, char unit_letter, bool* out_of_memory);
-// Gives back the update list and the scan buffer.
+// Gives back the update list and the scan buffer (to the heap, as they
+// were taken).
 void release_install_state(InstallState* state);

@@ -1,7 +1,5 @@
 #include "installer/sequence/installer_main.h"
 
-#include <cstdlib>
-
 #include "installer/sequence/install_run.h"
 #include "installer/sequence/install_state.h"
 #include "installer/sequence/mouse_setup.h"
@@ -9,6 +7,9 @@
 #include "installer/sequence/startup.h"
 #include "installer/sequence/target_directory.h"
 #include "platform/clib/con_io.h"
+#include "platform/clib/heap_calls.h"
+
+static_assert(INSTALLER_HEAP_NEED <= INSTALLER_HEAP_BYTES);
 
 namespace {
 
@@ -18,7 +19,7 @@ struct StateRelease {
     InstallState* state;
     ~StateRelease() {
         release_install_state(state);
-        std::free(copy_buffer);
+        if (copy_buffer != nullptr) heap_release(copy_buffer);
         copy_buffer = nullptr;
     }
 };

@@ -1,7 +1,6 @@
 #include "installer/sequence/startup.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "common/sizes.h"
@@ -11,6 +10,7 @@
 #include "installer/services/probes.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
+#include "platform/clib/heap_calls.h"
 #include "platform/clib/host_calls.h"
 
 namespace {
@@ -74,8 +74,8 @@ void select_edition(InstallState* state) {
 }
 
 void allocate_buffers(InstallState* state) {
-    copy_buffer = static_cast<char*>(std::malloc(COPY_CHUNK));
-    state->scan_buffer = static_cast<char*>(std::malloc(SCAN_BUFFER_SIZE));
+    copy_buffer = static_cast<char*>(heap_allocate(COPY_CHUNK));
+    state->scan_buffer = static_cast<char*>(heap_allocate(SCAN_BUFFER_SIZE));
     if (copy_buffer == nullptr || state->scan_buffer == nullptr) memory_advice();
     if (host_available_memory() < MEMORY_REQUIRED) memory_advice();
 }

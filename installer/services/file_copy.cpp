@@ -27,15 +27,6 @@ const char* file_name_of(const char* path) {
     return name;
 }
 
-// directory, a backslash unless it is empty or ends with one, then name.
-// False when the path does not fit.
-bool join_path(char* path, const char* directory, const char* name) {
-    size_t length = std::strlen(directory);
-    const char* separator = (length > 0 && !text::is_separator(directory[length - 1])) ? "\\" : "";
-    int written = std::snprintf(path, DOS_PATH_SIZE, "%s%s%s", directory, separator, name);
-    return written >= 0 && written < DOS_PATH_SIZE;
-}
-
 // Ends the installer with status. renamed_dir: a directory that earlier
 // copies renamed their files into and that waits for its flush (nullptr
 // when none): its entries go to storage if they can, and the status stands
@@ -168,8 +159,8 @@ void copy_into(const char* source_path, const char* target_dir, const char* rena
     const char* name = file_name_of(source_path);
     char final_path[DOS_PATH_SIZE];
     char temp_path[DOS_PATH_SIZE];
-    bool paths_fit =
-        join_path(final_path, target_dir, name) && join_path(temp_path, target_dir, COPY_TEMP_NAME);
+    bool paths_fit = text::join_path(final_path, target_dir, name, sizeof final_path) &&
+                     text::join_path(temp_path, target_dir, COPY_TEMP_NAME, sizeof temp_path);
 
     dos::FileTime time{};
     long size = 0;

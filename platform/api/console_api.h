@@ -67,6 +67,11 @@ class ConsoleApi {
     // was. Elsewhere nothing happens.
     virtual void enter_full_screen() {}
     virtual void leave_full_screen() {}
+
+    // Nobody sees the screen: standard output is a file or a pipe while the
+    // keys would come from a terminal, so no key is waited for (every read
+    // is the end of input). A pager then writes its whole text.
+    virtual bool output_unseen() { return false; }
 };
 
 }  // namespace con

@@ -82,6 +82,8 @@ int con_eprintf(const char* format, ...) {
     return length;
 }
 
+bool con_output_unseen() { return g_platform->console->output_unseen(); }
+
 bool con_key_waiting() { return pushed_back_key >= 0 || g_platform->console->key_waiting(); }
 
 int con_getch() {

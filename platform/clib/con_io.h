@@ -26,6 +26,9 @@ int con_eprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // ended is set by the program: a key code (the lister: Esc), or the message
 // "Keyboard input ended." on standard error and exit status 1 (the installer).
 bool con_key_waiting();
+// Whether nobody sees the screen while the keys would come from a terminal
+// (the lister's output into a file or a pipe): no key is waited for then.
+bool con_output_unseen();
 int con_getch();
 void con_set_input_end_key(int key);
 // Gives one key back: the next con_getch returns it (and con_key_waiting

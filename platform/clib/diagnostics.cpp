@@ -8,10 +8,12 @@
 
 #include "platform/api/platform.h"
 #include "platform/clib/dos_calls.h"
+#include "platform/core/terminal_quoting.h"
 
 namespace {
 
 char program_name[32] = "";
+bool terminal_utf8 = false;
 
 // Room for one line: the parts are a path or two and a short reason.
 constexpr size_t LINE_SIZE = 2048;
@@ -43,9 +45,13 @@ const char* dos_words(long result) {
     return "DOS error";
 }
 
+// Each part goes out quoted: names, paths and lines of files come from
+// disks and folders that anybody may have written.
 void append_part(char* line, size_t* length, const char* part) {
     if (part == nullptr || part[0] == '\0') return;
-    int put = std::snprintf(line + *length, LINE_SIZE - *length, "%s%s", *length ? ": " : "", part);
+    std::string quoted = quoting::quote_for_terminal(part, terminal_utf8);
+    int put = std::snprintf(line + *length, LINE_SIZE - *length, "%s%s", *length ? ": " : "",
+                            quoted.c_str());
     if (put > 0) *length = std::min(LINE_SIZE - 2, *length + static_cast<size_t>(put));
 }
 
@@ -58,6 +64,8 @@ void diag_set_program(const char* name) {
 }
 
 const char* diag_program() { return program_name; }
+
+void diag_set_utf8(bool utf8) { terminal_utf8 = utf8; }
 
 void diag_report(const char* what, const char* path, const char* reason) {
     char line[LINE_SIZE];

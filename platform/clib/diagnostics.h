@@ -9,9 +9,14 @@
 // The installed name of the program, set once at start ("dravelin").
 void diag_set_program(const char* name);
 const char* diag_program();
+// Whether standard error's terminal reads UTF-8 (the user's locale says
+// so), which decides how bytes from 0x80 up are quoted in the lines.
+void diag_set_utf8(bool utf8);
 
 // One line "program: what: path: reason"; an empty or null part is left
-// out with its separator.
+// out with its separator. Every part is quoted: control bytes (and the C1
+// controls, or invalid UTF-8, as the locale has it) become escapes such as
+// "\033", so that no text from a file or a disk reaches the terminal raw.
 void diag_report(const char* what, const char* path, const char* reason);
 
 // Room for a host path or a list of them in a line.

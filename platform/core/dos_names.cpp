@@ -45,7 +45,8 @@ bool part_match(Part pattern, size_t places, Part text) {
             if (at < text.length) ++at;  // at the end of the part it matches nothing
             continue;
         }
-        if (at >= text.length || upper_char(text.text[at]) != upper_char(p)) return false;
+        if (at >= text.length || text::ascii_upper(text.text[at]) != text::ascii_upper(p))
+            return false;
         ++at;
     }
     return at == text.length;
@@ -83,7 +84,7 @@ bool upper_name(const char* name, size_t length, char* out, size_t out_size) {
         out[0] = '\0';
         return false;
     }
-    for (size_t i = 0; i < length; ++i) out[i] = upper_char(name[i]);
+    for (size_t i = 0; i < length; ++i) out[i] = text::ascii_upper(name[i]);
     out[length] = '\0';
     return true;
 }

@@ -11,9 +11,6 @@ namespace dos {
 // Size of a name buffer: 8 + dot + 3 + terminator.
 constexpr int NAME_SIZE = 13;
 
-// The DOS upper case of a byte (only a-z change): the shared ASCII one.
-inline char upper_char(char c) { return static_cast<char>(text::ascii_upper(c)); }
-
 // A byte allowed in a DOS name: letters, digits, 0x80-0xFF, the backquote and
 // ! # $ % & ' ( ) - @ ^ _ { } ~.
 bool name_char_valid(unsigned char c);

@@ -1,5 +1,6 @@
 #include "platform/core/dos_paths.h"
 
+#include "common/text.h"
 #include "platform/api/dos_api.h"
 #include "platform/core/dos_names.h"
 
@@ -86,7 +87,7 @@ std::string dos_path_text(int drive, const std::vector<std::string>& names) {
     text += ":\\";
     for (size_t i = 0; i < names.size(); ++i) {
         if (i > 0) text += '\\';
-        for (char c : names[i]) text += upper_char(c);
+        for (char c : names[i]) text += text::ascii_upper(c);
     }
     return text;
 }

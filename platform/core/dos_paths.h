@@ -9,9 +9,6 @@
 
 namespace dos {
 
-// A backslash or a forward slash.
-inline bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 std::string join(const std::string& directory, const std::string& name);
 
 // An absolute host path without "." and ".." components or doubled slashes.

@@ -2,6 +2,7 @@
 // the entries as DOS shows them and the lookup of DOS paths.
 #include <cstring>
 
+#include "common/text.h"
 #include "platform/core/dos_names.h"
 #include "platform/core/fat_chain.h"
 
@@ -140,7 +141,7 @@ namespace {
 bool same_name(const char* part, size_t length, const char* name) {
     if (std::strlen(name) != length) return false;
     for (size_t i = 0; i < length; ++i)
-        if (dos::upper_char(part[i]) != dos::upper_char(name[i])) return false;
+        if (text::ascii_upper(part[i]) != text::ascii_upper(name[i])) return false;
     return true;
 }
 

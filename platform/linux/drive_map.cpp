@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "common/text.h"
 #include "platform/core/dos_names.h"
 #include "platform/core/dos_paths.h"
 #include "platform/linux/disk_list.h"
@@ -99,6 +100,14 @@ bool DriveMap::choose_start(Roots* roots, std::string* problem) {
                        ": on no mapped drive, and DOS_DRIVE_C maps C: elsewhere";
             return false;
         }
+        // A DOS_DRIVE_C whose folders were all refused leaves C: absent: the
+        // current directory is no stand-in for a mistyped folder, or the
+        // programs would take it for the hard disk and write there.
+        if (!refusals_[2].empty()) {
+            *problem = "current directory: " + host_cwd_ +
+                       ": not taken for C:, since DOS_DRIVE_C is set but refused";
+            return false;
+        }
         (*roots)[2].push_back(host_cwd_);
         current_drive_ = 2;
         return true;
@@ -162,7 +171,7 @@ void DriveMap::report(int drive) {
 int DriveMap::parse_drive(const char** path) const {
     const char* p = *path;
     if (p[0] != '\0' && p[1] == ':') {
-        char letter = upper_char(p[0]);
+        char letter = text::ascii_upper(p[0]);
         if (letter < 'A' || letter > 'Z') return ERR_INVALID_DRIVE;
         int drive = letter - 'A';
         if (!drives_[drive].mapped()) return ERR_INVALID_DRIVE;

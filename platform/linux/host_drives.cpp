@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/text.h"
 #include "platform/core/dos_names.h"
 #include "platform/core/dos_paths.h"
 #include "platform/linux/host_errors.h"
@@ -208,7 +209,7 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     if (result < 0) return result;
     if (!pattern_fits(pattern)) return ERR_FILE_NOT_FOUND;
     if (attributes == ATTR_VOLUME) return ERR_FILE_NOT_FOUND;  // no entry is a volume label
-    for (char& c : pattern) c = upper_char(c);
+    for (char& c : pattern) c = text::ascii_upper(c);
     result = ERR_PATH_NOT_FOUND;
     // A listing still known to be true serves a search as it is: a
     // names-only search looks at no entry on the host and holds no
@@ -254,7 +255,7 @@ int HostDrives::split_search_path(const char* path, std::string* directory,
     if (drive < 0) return drive;
     const char* last = nullptr;
     for (const char* q = p; *q != '\0'; ++q)
-        if (is_separator(*q)) last = q;
+        if (text::is_separator(*q)) last = q;
     directory->assign(path, static_cast<size_t>((last ? last + 1 : p) - path));
     pattern->assign(last ? last + 1 : p);
     if (directory->empty()) *directory = std::string(1, static_cast<char>('A' + drive)) + ":";

@@ -42,8 +42,8 @@ int compare_upper(const char* a, const char* b) {
             if (*a == '\0') return 0;
             continue;  // the same byte: the same upper-case letter
         }
-        unsigned char x = static_cast<unsigned char>(upper_char(*a));
-        unsigned char y = static_cast<unsigned char>(upper_char(*b));
+        unsigned char x = static_cast<unsigned char>(text::ascii_upper(*a));
+        unsigned char y = static_cast<unsigned char>(text::ascii_upper(*b));
         if (x != y) return x < y ? -1 : 1;
     }
 }

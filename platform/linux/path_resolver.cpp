@@ -1,5 +1,6 @@
 #include "platform/linux/path_resolver.h"
 
+#include "common/text.h"
 #include "platform/core/dos_paths.h"
 
 namespace dos {
@@ -9,9 +10,9 @@ namespace {
 std::vector<std::string> tokens_of(const char* p) {
     std::vector<std::string> tokens;
     while (*p != '\0') {
-        while (is_separator(*p)) ++p;
+        while (text::is_separator(*p)) ++p;
         const char* start = p;
-        while (*p != '\0' && !is_separator(*p)) ++p;
+        while (*p != '\0' && !text::is_separator(*p)) ++p;
         if (p > start) tokens.emplace_back(start, p);
     }
     return tokens;
@@ -57,7 +58,7 @@ int PathResolver::resolve(const char* path, bool with_leaf, Resolved* out) {
     int drive = drives_.parse_drive(&p);
     if (drive < 0) return drive;
     std::vector<std::string> names;
-    if (!is_separator(*p)) names = drives_.drive(drive).current;
+    if (!text::is_separator(*p)) names = drives_.drive(drive).current;
     std::vector<std::string> tokens = tokens_of(p);
     out->leaf.clear();
     out->leaf_valid = false;

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -14,14 +15,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/api/dos_api.h"
 #include "platform/api/platform.h"
-#include "platform/clib/con_io.h"
 #include "platform/clib/diagnostics.h"
+#include "platform/clib/dos_calls.h"
 #include "platform/core/arena_heap.h"
 #include "platform/core/dos_paths.h"
 #include "platform/linux/drive_settings.h"
 #include "platform/linux/host_directory_disk.h"
 #include "platform/linux/host_drives.h"
+#include "platform/linux/locale_glyphs.h"
 #include "platform/linux/real_host.h"
 #include "platform/linux/scratch_room.h"
 #include "platform/linux/terminal_console.h"
@@ -30,9 +33,6 @@
 extern char** environ;
 
 namespace {
-
-// The heap of the keyed allocation (the viewer needs about 5 KiB).
-constexpr size_t HEAP_BYTES = 64 * 1024;
 
 const char* host_env(const char* name) { return std::getenv(name); }
 
@@ -61,10 +61,12 @@ void ignore_file_size_signal() {
     sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
-void start_backends(const char* program, bool installer, const uint16_t* motion_axes) {
-    diag_set_program(program);
+void start_backends(const ProgramStart& program) {
+    diag_set_program(program.name);
+    char codeset[64];
+    diag_set_utf8(con::locale_is_utf8(codeset, sizeof codeset));
     if (!fill_standard_descriptors()) {
-        std::fprintf(stderr, "%s: /dev/null: %s\n", program, std::strerror(errno));
+        std::fprintf(stderr, "%s: /dev/null: %s\n", program.name, std::strerror(errno));
         std::exit(1);
     }
     ignore_file_size_signal();
@@ -84,19 +86,19 @@ void start_backends(const char* program, bool installer, const uint16_t* motion_
         std::exit(1);
     }
     static std::unique_ptr<host::HostApi> real_host = host::make_real_host();
-    static std::unique_ptr<heap::HeapApi> arena = heap::make_arena_heap(HEAP_BYTES);
+    static std::unique_ptr<heap::HeapApi> arena = heap::make_arena_heap(program.heap_bytes);
 
     con::TerminalOptions options;
     options.handle_signals = true;
     options.term = std::getenv("TERM");
     // The lister's key waits (the viewer, "Press any key...") take Esc at
     // once when its screen goes into a file or a pipe: nobody sees them.
-    options.no_keys_for_unseen_output = !installer;
+    options.no_keys_for_unseen_output = !program.installer;
     static con::TerminalConsole console(options);
     bool mouse_wanted =
         mouse::terminal_mouse_wanted(console.input_is_terminal(), console.output_is_terminal(),
                                      std::getenv("TERM"), std::getenv("DOS_MOUSE"));
-    static mouse::TerminalMouse terminal_mouse(&console, mouse_wanted, motion_axes);
+    static mouse::TerminalMouse terminal_mouse(&console, mouse_wanted, program.motion_request);
 
     static scratch::ScratchRoom scratch_room;
     static Platform platform;
@@ -110,41 +112,53 @@ void start_backends(const char* program, bool installer, const uint16_t* motion_
     g_platform = &platform;
 }
 
-const char* out_of_memory_program = "";
-bool out_of_memory_installer = false;
+// The started program, for its out-of-memory line.
+ProgramStart started;
 
 // The free store's new-handler: an allocation of the platform that fails
 // ends the program with its one line, even when no exception can be thrown
 // any more (the runtime's own reserve for them may be missing too).
-void on_free_store_exhausted() { exit_out_of_memory(out_of_memory_installer); }
+void on_free_store_exhausted() { exit_out_of_memory(); }
+
+// The executable's path in DOS form, when it lies on a mapped drive; else "".
+void find_own_dos_path(char* dos_path, int size) {
+    dos_path[0] = '\0';
+    char host_path[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", host_path, sizeof host_path - 1);
+    if (length <= 0) return;
+    host_path[length] = '\0';
+    if (host_to_dos(host_path, dos_path, size) < 0) dos_path[0] = '\0';
+}
 
 }  // namespace
 
-void start_real_platform(const char* program, bool installer, const uint16_t* motion_axes) {
-    out_of_memory_program = program;
-    out_of_memory_installer = installer;
+char* start_real_platform(const ProgramStart& program) {
+    started = program;
     std::set_new_handler(on_free_store_exhausted);
+    static char own_dos_path[dos::PATH_TEXT_SIZE];
     try {
-        start_backends(program, installer, motion_axes);
+        start_backends(program);
+        find_own_dos_path(own_dos_path, dos::PATH_TEXT_SIZE);
     } catch (const std::bad_alloc&) {
-        exit_out_of_memory(installer);
+        exit_out_of_memory();
     }
+    return own_dos_path;
 }
 
-[[noreturn]] void exit_out_of_memory(bool installer) {
-    const char* parts[] = {out_of_memory_program, ": out of memory\n"};
+[[noreturn]] void exit_out_of_memory() {
+    const char* parts[] = {started.name, ": out of memory\n"};
     for (const char* part : parts) {
         size_t length = 0;
         while (part[length] != '\0') ++length;
         ssize_t written = write(2, part, length);
         (void)written;
     }
-    std::exit(installer ? 6 : 255);
+    std::exit(started.out_of_memory_status);
 }
 
-std::string drive_mapping_in_force(char* const* environment) {
+std::string drive_mapping_in_force() {
     char cwd[4096];
     std::string base =
         getcwd(cwd, sizeof cwd) != nullptr ? dos::canonical(dos::normalize(cwd)) : "/";
-    return dos::drive_mapping_text(dos::settings_of_environment(environment, base));
+    return dos::drive_mapping_text(dos::settings_of_environment(environ, base));
 }

@@ -98,6 +98,7 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
     else
         output_ = std::make_unique<TranscriptOutput>(&out_);
     input_ended_ = input_counts_as_ended(options, output_tty_, input_tty_);
+    output_unseen_ = input_ended_;
     // Keys typed on a terminal arrive in the locale's encoding; the bytes of
     // a pipe or a file are the keys as they are.
     // Esc in front of a key is the Alt key only when typed on a terminal.

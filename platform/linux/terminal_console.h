@@ -95,6 +95,7 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     void resume() override;
     void enter_full_screen() override;
     void leave_full_screen() override;
+    bool output_unseen() override { return output_unseen_; }
 
     bool output_is_terminal() const { return output_tty_; }
     // The screen is drawn with escape sequences (a terminal of a known type).
@@ -162,6 +163,7 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     term::KeyDecoder decoder_;
     MouseReportSink* mouse_sink_ = nullptr;
     bool input_ended_ = false;
+    bool output_unseen_ = false;
     int64_t last_input_ms_ = 0;
     // Key tests still to answer without waiting for input.
     int checks_before_waiting_ = 1;

@@ -188,6 +188,10 @@ void TerminalModes::write_held_errors() {
     if (hold_fd_ < 0 || length == 0) return;
     held_length_ = 0;
     last_line_at_ = 0;
+    // A prompt's text ("... press the space bar ") leaves the cursor in its
+    // line: the first held line starts a line of its own.
+    if (cursor_mid_line_) write_all(hold_fd_, "\n", 1);
+    cursor_mid_line_ = 0;
     write_all(hold_fd_, held_, length);
 }
 

@@ -83,6 +83,10 @@ class TerminalModes {
     // True when the bytes were held (or dropped); false when they are to
     // be written now.
     bool hold_error(const char* bytes, size_t count);
+    // Whether the terminal's cursor stands past the start of its line (the
+    // output's side tells, before the give-back): the held lines then start
+    // with a line end, so that each begins at column 1.
+    void set_cursor_mid_line(bool mid_line) { cursor_mid_line_ = mid_line ? 1 : 0; }
 
   private:
     int input_fd_;
@@ -100,6 +104,7 @@ class TerminalModes {
     volatile sig_atomic_t repaint_wanted_ = 0;
     volatile sig_atomic_t alternate_on_ = 0;
     volatile sig_atomic_t resize_wanted_ = 0;
+    volatile sig_atomic_t cursor_mid_line_ = 0;
 
     void write_held_errors();  // async-signal-safe
     static constexpr size_t HELD_ERROR_BYTES = 16384;

@@ -53,6 +53,17 @@ void take_oldest(MouseState* state) {
     mouse_state_apply(state, report);
 }
 
+// The first query since the reset: what came before it is no news. The
+// reports are taken in (the buttons held now stay held, the place is the
+// last one) and the motion they made is forgotten.
+void settle_before_first_query(MouseState* state) {
+    if (state->queried) return;
+    state->queried = true;
+    while (state->queue_count > 0) take_oldest(state);
+    state->motion_x = 0;
+    state->motion_y = 0;
+}
+
 // Function 3: the queued reports up to and including the next button change.
 void replay_to_button_change(MouseState* state) {
     while (state->queue_count > 0) {
@@ -106,6 +117,7 @@ MouseRegisters mouse_state_call(MouseState* state, uint16_t function, uint16_t b
         case 15:
             return MouseRegisters{function, 0, 0, 0};
         case 3:
+            settle_before_first_query(state);
             replay_to_button_change(state);
             return MouseRegisters{3, state->buttons, word(state->x), word(state->y)};
         case 4:
@@ -113,6 +125,7 @@ MouseRegisters mouse_state_call(MouseState* state, uint16_t function, uint16_t b
             state->y = std::clamp(static_cast<int>(static_cast<int16_t>(d)), 0, VIRTUAL_HEIGHT - 1);
             return MouseRegisters{4, 0, 0, 0};
         case 11: {
+            settle_before_first_query(state);
             replay_motion(state);
             MouseRegisters result{11, 0, word(state->motion_x), word(state->motion_y)};
             state->motion_x = 0;

@@ -7,7 +7,10 @@
 // query (function 3) takes in the reports up to and including the next one
 // that changes the buttons, a motion read (function 11) those before it.
 // So the program sees each press as a mouse polled at that moment would
-// have shown it, however quickly the button was released. A wheel notch is
+// have shown it, however quickly the button was released. What came
+// before the program's first query since the reset (clicks made while it
+// waited for a key and did not look at the mouse) is taken in without a
+// replay: the program starts from the buttons and the place as they are. A wheel notch is
 // no motion: the console turns notches into Up and Down keys once the
 // program sums vertical motion, and drops them before that.
 #pragma once
@@ -49,6 +52,8 @@ struct MouseState {
     term::MouseReport queue[MOUSE_REPORT_QUEUE] = {};
     int queue_head = 0;
     int queue_count = 0;
+    // A query (function 3 or 11) came since the reset.
+    bool queried = false;
 };
 
 void mouse_state_reset(MouseState* state);

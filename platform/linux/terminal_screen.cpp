@@ -357,6 +357,7 @@ void TerminalScreen::before_give_back() {
     // What follows (the shell's prompt) comes after the program's last text.
     present();
     out_->forget_attribute();
+    modes_->set_cursor_mid_line(column_ != 0);
 }
 
 void TerminalScreen::after_child() {

@@ -6,6 +6,8 @@
 
 #include "batch/session.h"
 #include "tests/batch/batch_fixture.h"
+#include "tests/support/memory_file_dos.h"
+#include "tests/support/test_platform.h"
 
 namespace {
 
@@ -39,6 +41,26 @@ TEST_F(BatchTest, LinesEndsAndCtrlZ) {
     EXPECT_LT(read_batch_line("NONE.BAT", 0, line, sizeof line, &next), 0);
     put("E.BAT", "");
     EXPECT_EQ(read_batch_line("E.BAT", 0, line, sizeof line, &next), 0);
+}
+
+// Files in memory that give at most three bytes a read.
+class ThreeByteReads : public dos::MemoryFileDos {
+  public:
+    long read(int handle, void* buffer, unsigned long count) override {
+        return MemoryFileDos::read(handle, buffer, count < 3 ? count : 3);
+    }
+};
+
+TEST(LineReader, ReadsThatGiveLessThanAskedMakeTheSameLines) {
+    ThreeByteReads dos;
+    std::string longer(300, 'x');
+    dos.add_file("C:\\L.BAT", "one\r\ntwo\n\r\n" + longer + "\r\nafter long\r\nlast\x1Anever");
+    TestPlatform platform(TestPlatformOptions().with_dos(&dos));
+    std::vector<std::string> lines = all_lines("C:\\L.BAT");
+    const std::vector<std::string> expected = {
+        "one", "two", "", std::string(BATCH_LINE_SIZE - 1, 'x'), "after long", "last"};
+    EXPECT_EQ(lines, expected);
+    EXPECT_TRUE(dos.all_closed());
 }
 
 TEST_F(BatchTest, LabelsByTheirFirstEightCharacters) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/text.h"
 #include "platform/clib/dos_calls.h"
 #include "tests/batch/batch_fixture.h"
 
@@ -45,14 +46,14 @@ TEST(SplitAndJoin, PathParts) {
         split_path(one.path, directory, sizeof directory, name, sizeof name);
         EXPECT_STREQ(directory, one.directory) << one.path;
         EXPECT_STREQ(name, one.name) << one.path;
-        ASSERT_TRUE(join_path(directory, name, joined, sizeof joined));
+        ASSERT_TRUE(text::join_path(joined, directory, name, sizeof joined));
         EXPECT_STREQ(joined, one.path);
     }
     char out[80];
-    ASSERT_TRUE(join_path("C:\\X", "Y", out, sizeof out));
+    ASSERT_TRUE(text::join_path(out, "C:\\X", "Y", sizeof out));
     EXPECT_STREQ(out, "C:\\X\\Y");
     char small[4];
-    EXPECT_FALSE(join_path("C:\\X", "Y", small, sizeof small));
+    EXPECT_FALSE(text::join_path(small, "C:\\X", "Y", sizeof small));
     EXPECT_TRUE(has_wildcards("A?.TXT"));
     EXPECT_FALSE(has_wildcards("A.TXT"));
 }

@@ -1,6 +1,7 @@
 // The shared byte-string routines: the bounded copy and append at the edges
 // of their size (nothing, the terminator only, an exact fit, too long), the
-// ASCII upper case and the separator test.
+// ASCII upper case, the separator test and the joining of a directory and a
+// name.
 #include "common/text.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,14 @@ TEST(AsciiUpper, LeavesHighBytesHeldInASignedChar) {
     }
 }
 
+TEST(AsciiUpper, TheCharFormAgreesWithTheIntFormOnEveryByte) {
+    for (int byte = 0; byte < 0x100; ++byte) {
+        char c = static_cast<char>(byte);
+        int expected = text::ascii_upper(byte);
+        EXPECT_EQ(static_cast<unsigned char>(text::ascii_upper(c)), expected) << "byte " << byte;
+    }
+}
+
 TEST(Separator, IsABackslashOrASlash) {
     struct Case {
         int c;
@@ -135,6 +144,49 @@ TEST(Separator, IsABackslashOrASlash) {
         {'.', false}, {'a', false}, {0, false},   {0x5C + 0x80, false},
     };
     for (const Case& c : cases) EXPECT_EQ(text::is_separator(c.c), c.expected) << "byte " << c.c;
+}
+
+TEST(JoinPath, PutsOneBackslashBetweenDirectoryAndName) {
+    struct Case {
+        const char* directory;
+        const char* name;
+        int size;
+        const char* expected;  // nullptr: does not fit, dest left as it was
+    };
+    const Case cases[] = {
+        {"C:\\X", "Y", BUFFER, "C:\\X\\Y"},
+        {"C:\\X\\", "Y", BUFFER, "C:\\X\\Y"},
+        {"C:/X/", "Y", BUFFER, "C:/X/Y"},
+        {"B:", "NAME", BUFFER, "B:NAME"},
+        {"", "NAME", BUFFER, "NAME"},
+        {"\\", "ROOT.BAT", BUFFER, "\\ROOT.BAT"},
+        {"DIR", "", BUFFER, "DIR\\"},
+        {"C:\\X", "Y", 7, "C:\\X\\Y"},  // an exact fit: six characters and the terminator
+        {"C:\\X", "Y", 6, nullptr},
+        {"C:\\X", "Y", 0, nullptr},
+        {"C:\\X", "Y", -1, nullptr},
+    };
+    for (const Case& c : cases) {
+        Buffer buffer(nullptr);
+        Buffer before = buffer;
+        bool fits = text::join_path(buffer.bytes, c.directory, c.name, c.size);
+        std::string what = std::string(c.directory) + " and " + c.name + " in " +
+                           std::to_string(c.size) + " bytes";
+        EXPECT_EQ(fits, c.expected != nullptr) << what;
+        if (c.expected != nullptr) {
+            EXPECT_EQ(std::string(buffer.bytes), c.expected) << what;
+            int size = static_cast<int>(std::strlen(c.expected)) + 1;
+            EXPECT_EQ(buffer.first_touched(size), -1) << what << ": written past the path";
+        } else {
+            EXPECT_EQ(std::memcmp(buffer.bytes, before.bytes, BUFFER), 0) << what;
+        }
+    }
+}
+
+TEST(JoinPath, JoinsIntoTheDirectoryItself) {
+    Buffer buffer("A:\\DIR");
+    ASSERT_TRUE(text::join_path(buffer.bytes, buffer.bytes, "F.TXT", BUFFER));
+    EXPECT_EQ(std::string(buffer.bytes), "A:\\DIR\\F.TXT");
 }
 
 }  // namespace

@@ -155,6 +155,57 @@ const Mistake MISTAKES[] = {
                        "ALL.PAR or QVALL.PAR)"};
          return run;
      }},
+    // Lines of a disk list reach standard error quoted: a terminal's title
+    // sequence or an 8-bit CSI in a line can do nothing there.
+    {"DiskListFirstLineHoldsControls",
+     [](const Scene& s) {
+         Attempt run;
+         write_file(s.root + "/bad/DISKLIST",
+                    "\033]2;PWNED\a\x9b"
+                    "2J\r\nGRAIN1.BIT\r\n");
+         run.env = with(base_env(s), "DOS_DRIVE_A=" + s.root + "/bad");
+         run.status = 2;
+         run.errors = {"quorvel-install: A:DISKLIST: " + s.root +
+                       "/bad/DISKLIST: its first line \\033]2;PWNED\\007\\x9b2J names no "
+                       "edition (DESIGN.PAR, ALL.PAR or QVALL.PAR)"};
+         return run;
+     }},
+    {"DiskListKeyFileHoldsControls",
+     [](const Scene& s) {
+         Attempt run;
+         std::string first = s.root + "/first";
+         fs::copy(s.disk(1), first, fs::copy_options::recursive);
+         write_file(first + "/DISKLIST", "DESIGN.PAR\r\n\033]2;PWNED\a\r\nGRAIN1.BIT\r\n");
+         std::string disks =
+             first + ":" + s.disk(2) + ":" + s.disk(3) + ":" + s.disk(4) + ":" + s.disks.mouse_disk;
+         run.env = with(base_env(s), "DOS_DRIVE_A=" + disks);
+         run.keys = FULL_RUN_KEYS;
+         run.status = 1;
+         run.console = Console::ENDS_WITH;
+         run.out =
+             "\nThe wrong disk is in Drive A:\n"
+             "\nPlease place DISK #2 in drive A: and press the space bar ";
+         run.errors = {"quorvel-install: DISK #2: key file A:\\033]2;PWNED\\007: " + first +
+                           "/\\033]2;PWNED\\007: on no disk of A: (its disks: " + disks + ")",
+                       "Keyboard input ended."};
+         return run;
+     }},
+    // A DOS_DRIVE_C that names a missing folder leaves C: absent; the
+    // current directory is not taken for the hard disk instead.
+    {"DriveCNamesAMissingFolder",
+     [](const Scene& s) {
+         Attempt run;
+         run.env = {"PATH=/usr/bin:/bin", "DOS_DRIVE_C=" + s.root + "/quorvle",
+                    "DOS_DRIVE_A=" + sample::changer_drive(s.disks, true)};
+         run.cwd = s.c;
+         run.keys = FULL_RUN_KEYS;
+         run.status = 1;
+         run.errors = {"quorvel-install: DOS_DRIVE_C: " + s.root +
+                           "/quorvle: No such file or directory; C: is not mapped",
+                       "quorvel-install: current directory: " + s.c +
+                           ": not taken for C:, since DOS_DRIVE_C is set but refused"};
+         return run;
+     }},
     {"MistypedVariable",
      [](const Scene& s) {
          Attempt run;
@@ -279,6 +330,21 @@ const Mistake MISTAKES[] = {
          run.reference_fails = true;
          run.errors = {"dravelin: DBDIR: " + s.qv +
                        ": a DOS path is wanted, such as C:\\QV; this folder is C:\\QV here"};
+         return run;
+     }},
+    // A DBDIR relative to its drive's current directory is entered once;
+    // the edition's detection takes the same steps again from inside it,
+    // which fails there, and that is no news for the user.
+    {"DbdirRelativeToItsDrive",
+     [](const Scene& s) {
+         Attempt run;
+         run.installer = false;
+         run.env = with(lister_env(s), "DBDIR=C:QV");
+         run.cwd = s.root + "/lc";
+         run.status = 0;
+         run.console = Console::SAME_AS_REFERENCE;
+         run.reference = with(lister_env(s), "DBDIR=C:\\QV");
+         run.errors = {};
          return run;
      }},
     {"DbdirCannotBeEntered",

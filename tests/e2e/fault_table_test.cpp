@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/host_files.h"
 #include "tests/support/sample_distribution.h"
 #include "tests/support/test_platform.h"
 
@@ -38,11 +39,6 @@ const char STRACE[] = "/usr/bin/strace";
 
 // The project's own command processor, as a user names it in COMSPEC.
 std::string comspec() { return QUORVEL_COMMAND_PATH; }
-
-bool is_regular(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
@@ -181,7 +177,7 @@ TEST_F(FaultTable, AnUpdateRunReplacesALinkedTemporaryFileAndWritesNothingOutsid
     EXPECT_FALSE(fs::exists(fs::symlink_status(target_ + "/DESIGN/TEMP.$$$")));
     for (const char* name : {"DESIGN.PAR", "LT.EXE", "README.TXT"}) {
         SCOPED_TRACE(name);
-        EXPECT_TRUE(is_regular(target_ + "/DESIGN/" + name));
+        EXPECT_TRUE(host_is_regular(target_ + "/DESIGN/" + name));
         EXPECT_EQ(target(std::string("DESIGN/") + name), read_file(disks_.disks[0] + "/" + name));
     }
 }
@@ -220,7 +216,7 @@ TEST_F(FaultTable, ADistributionDirectoryThatCannotBeReadIsAReadErrorOfTheDisk) 
         EXPECT_NE(run.out.find(READ_ERROR), std::string::npos) << run.out;
         EXPECT_EQ(run.out.find(FINISHED), std::string::npos);
         // The disks before it are in; nothing of \INCH and no temporary file.
-        EXPECT_TRUE(is_regular(target_ + "/DESIGN/LT.EXE"));
+        EXPECT_TRUE(host_is_regular(target_ + "/DESIGN/LT.EXE"));
         EXPECT_FALSE(fs::exists(target_ + "/DESIGN/DOORS.PGR"));
         EXPECT_FALSE(fs::exists(target_ + "/DESIGN/TEMP.$$$"));
     }
@@ -248,7 +244,7 @@ TEST_F(FaultTable, AHardDiskDirectoryThatCannotBeReadHoldsNothingForTheWalk) {
         EXPECT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_TRUE(ends_with(run.out, FINISHED)) << run.out;
         EXPECT_EQ(run.out.find("\\LOCKED directory"), std::string::npos);
-        EXPECT_TRUE(is_regular(target_ + "/DESIGN/LT.EXE"));
+        EXPECT_TRUE(host_is_regular(target_ + "/DESIGN/LT.EXE"));
         EXPECT_EQ(read_file(locked + "/LT.EXE"), "x");
     }
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/gtest/platform_test.h"
 #include "tests/support/limited_run.h"
 #include "tests/support/sample_distribution.h"
 #include "tests/support/sanitizer_build.h"
@@ -31,12 +32,12 @@ const char OLD_BATCH[] = "@ECHO the user's own batch file, kept whole\r\n";
 // The project's own command processor, as a user names it in COMSPEC.
 std::string comspec() { return QUORVEL_COMMAND_PATH; }
 
-class InstallFaults : public ::testing::Test {
+class InstallFaults : public TempDirTest {
   protected:
+    InstallFaults() : TempDirTest("install_faults") {}
     void SetUp() override {
-        char pattern[] = "/tmp/install_faults_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        TempDirTest::SetUp();
+        if (HasFatalFailure()) return;
         target_ = root_ + "/c";
         fs::create_directories(target_);
         std::string error;
@@ -46,10 +47,6 @@ class InstallFaults : public ::testing::Test {
         for (const auto& entry : fs::recursive_directory_iterator(root_ + "/dist"))
             if (entry.is_regular_file())
                 dist_files_.emplace(entry.path().filename().string(), read_file(entry.path()));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
     LimitedRun install(const RunSetup& setup) {
         std::vector<std::string> env = {"DOS_DRIVE_C=" + target_,
@@ -81,7 +78,6 @@ class InstallFaults : public ::testing::Test {
         return files;
     }
 
-    std::string root_;
     std::string target_;
     sample::DiskSet disks_;
     std::multimap<std::string, std::string> dist_files_;

@@ -23,16 +23,14 @@ const char FINISHED[] = "\n\nFinished... PLEASE READ THE MANUAL\n";
 using sample_editions::COMMON_FILES;
 using sample_editions::EditionCase;
 
-class InstallImages : public ::testing::Test {
+class InstallImages : public TempDirTest {
   protected:
+    InstallImages() : TempDirTest("install_images") {}
     void SetUp() override {
         if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
-        root_ = make_temp_dir("install_images");
-        ASSERT_FALSE(root_.empty());
+        TempDirTest::SetUp();
+        if (HasFatalFailure()) return;
         target_ = root_ + "/c";
-    }
-    void TearDown() override {
-        if (!root_.empty()) remove_host_tree(root_);
     }
 
     // The sample set in folders, and an image of each disk folder beside
@@ -84,7 +82,6 @@ class InstallImages : public ::testing::Test {
                   (design ? std::string("design") : unit) + " parameters\r\n");
     }
 
-    std::string root_;
     std::string target_;
     sample::DiskSet disks_;
     std::vector<std::string> images_;

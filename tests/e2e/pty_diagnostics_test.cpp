@@ -64,6 +64,15 @@ TEST(DiagnosticsOnPty, WrongDiskLinesWaitForTheTerminalToBeGivenBack) {
     // Twice the same line, held once, after all that the program drew.
     EXPECT_EQ(count_of(output, line), 1u) << output;
     EXPECT_GT(output.find(line), output.rfind("Please place DISK #3")) << output;
+    // The held line starts a line of its own, not after the prompt's text.
+    const ptytest::VtScreen& screen = session.screen();
+    bool line_starts_a_row = false;
+    for (int row = 1; row <= screen.rows(); ++row)
+        line_starts_a_row =
+            line_starts_a_row || screen.row_text(row).rfind(line.substr(0, 40), 0) == 0;
+    for (const std::string& old_row : screen.scrollback())
+        line_starts_a_row = line_starts_a_row || old_row.rfind(line.substr(0, 40), 0) == 0;
+    EXPECT_TRUE(line_starts_a_row) << screen.dump();
     EXPECT_TRUE(ptytest::modes_are_cooked(session.modes()));
     std::error_code ignored;
     fs::remove_all(root, ignored);

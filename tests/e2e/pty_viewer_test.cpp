@@ -273,6 +273,28 @@ TEST_F(ViewerOnPty, QuickRightClicksClose) {
     }
 }
 
+// Clicks made while the lister waits at "Press any key..." (where the mouse
+// does not count) are no clicks for the viewer that opens afterwards.
+TEST_F(ViewerOnPty, ClicksBeforeTheViewerDoNotCloseIt) {
+    std::vector<std::string> env = environment(true);
+    env.push_back("DBDIR=C:\\NOWHERE");
+    ASSERT_TRUE(session.start(DRAVELIN_PATH, {}, env, dir_));
+    ASSERT_TRUE(session.wait_for_text("Press any key...", 15000)) << session.screen().dump();
+    for (int click = 0; click < 3; ++click)
+        session.send(sgr_report(2, 40, 11) + sgr_report(2, 40, 11, true));
+    session.read_for(200, 200);
+    session.send(" ");
+    ASSERT_TRUE(session.wait_for_text("Use Arrows to move", 5000)) << session.screen().dump();
+    session.read_for(400, 400);
+    EXPECT_TRUE(session.running()) << session.screen().dump();
+    EXPECT_TRUE(session.screen().shows("Use Arrows to move"));
+    // The viewer follows the mouse from here on: a right click closes it.
+    session.send(sgr_report(2, 40, 11) + sgr_report(2, 40, 11, true));
+    ASSERT_TRUE(session.wait_for_text("The file you just saw is DRAVELIN.TXT", 5000))
+        << session.screen().dump();
+    EXPECT_EQ(session.wait_exit(5000), 0);
+}
+
 // Every notch of a fast wheel is one line, also all in one read.
 TEST_F(ViewerOnPty, FastWheelLosesNoNotch) {
     ASSERT_TRUE(start_viewer()) << session.screen().dump();
@@ -378,6 +400,23 @@ TEST_F(ViewerOnPty, OutputIntoAPipeOrAFileIsATranscriptWithoutWaitingForKeys) {
             << transcript;
         EXPECT_EQ(transcript.find('\x1b'), std::string::npos) << c.name;
         EXPECT_TRUE(ptytest::modes_are_cooked(run.modes())) << c.name;
+        // The whole report, as a pager writes its whole text when nobody
+        // sees its screen: every line of it in turn, well past the first
+        // screen, and its end line.
+        read_report();
+        ASSERT_GT(lines_.size(), 40u);
+        size_t at = 0;
+        for (size_t k = 0; k < lines_.size(); ++k) {
+            std::string line = lines_[k];
+            while (!line.empty() &&
+                   (line.back() == '\n' || line.back() == '\r' || line.back() == ' '))
+                line.pop_back();
+            if (line.empty()) continue;
+            size_t found = transcript.find(line, at);
+            ASSERT_NE(found, std::string::npos) << c.name << ": report line " << k << ": " << line;
+            at = found + line.size();
+        }
+        EXPECT_LT(at, transcript.find("The file you just saw is DRAVELIN.TXT")) << c.name;
     }
 }
 

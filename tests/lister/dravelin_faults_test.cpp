@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/gtest/platform_test.h"
 #include "tests/support/limited_run.h"
 #include "tests/support/sample_rundir.h"
 #include "tests/support/sanitizer_build.h"
@@ -31,18 +32,14 @@ bool ends_with(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class DravelinFaults : public ::testing::Test {
+class DravelinFaults : public TempDirTest {
   protected:
+    DravelinFaults() : TempDirTest("dravelin_faults") {}
     void SetUp() override {
-        char pattern[] = "/tmp/dravelin_faults_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        TempDirTest::SetUp();
+        if (HasFatalFailure()) return;
         run_dir_ = root_ + "/run";
         ASSERT_TRUE(sample::build_sample_rundir(run_dir_, sample::Edition::Both));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
     // DRAVELIN in dir (drive C:), listing the sample run directory on D:.
     // With dbdir "C:\NOWHERE" the list fails, and the console says so
@@ -65,7 +62,6 @@ class DravelinFaults : public ::testing::Test {
         return report;
     }
 
-    std::string root_;
     std::string run_dir_;
 };
 

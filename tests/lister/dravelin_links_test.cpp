@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/gtest/platform_test.h"
+#include "tests/support/host_files.h"
 #include "tests/support/sample_rundir.h"
 #include "tests/support/test_platform.h"
 
@@ -18,33 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool is_link(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool is_regular(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-class DravelinLinks : public ::testing::Test {
+class DravelinLinks : public TempDirTest {
   protected:
+    DravelinLinks() : TempDirTest("dravelin_links") {}
     void SetUp() override {
-        char pattern[] = "/tmp/dravelin_faults_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        TempDirTest::SetUp();
+        if (HasFatalFailure()) return;
         outside_ = root_ + "/outside";
         ASSERT_TRUE(write_file(outside_ + "/VICTIM.TXT", "outside"));
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
     }
     CapturedRun list(const std::string& dir, const std::string& keys) {
         std::vector<std::string> env{"DOS_DRIVE_C=" + dir, "DOS_MOUSE=off", "TERM=dumb",
@@ -56,7 +44,6 @@ class DravelinLinks : public ::testing::Test {
         ASSERT_EQ(::symlink((outside_ + "/VICTIM.TXT").c_str(), at.c_str()), 0) << at;
     }
 
-    std::string root_;
     std::string outside_;
 };
 
@@ -86,12 +73,12 @@ TEST_F(DravelinLinks, TheListersFilesReplaceLinksAndKeepReadOnlyReports) {
         CapturedRun run = list(dir, "\x1b[B\x1b");
         EXPECT_EQ(run.status, one.status) << run.out << run.err;
         EXPECT_EQ(victim(), "outside");
-        EXPECT_FALSE(is_link(dir + "/REVIEW.$$$"));
+        EXPECT_FALSE(host_is_link(dir + "/REVIEW.$$$"));
         std::string report = read_file(dir + "/DRAVELIN.TXT");
         if (one.read_only_report) {
             EXPECT_EQ(report, "old report");
         } else {
-            EXPECT_TRUE(is_regular(dir + "/DRAVELIN.TXT"));
+            EXPECT_TRUE(host_is_regular(dir + "/DRAVELIN.TXT"));
             EXPECT_TRUE(ends_with(report, "End of list.\r\n"));
         }
     }

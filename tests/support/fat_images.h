@@ -1,5 +1,8 @@
-// FAT disk images for tests, made with the standard tools: mkfs.fat
-// (dosfstools) and mcopy / mattrib / mmd (mtools).
+// FAT disk images for tests, the one builder of them all: made with the
+// standard tools (mkfs.fat from dosfstools; mcopy, mattrib, mmd, mdel,
+// mlabel from mtools) as files, or in a temporary folder and read back into
+// memory (fat_test::ToolImage), or built by hand from a blank floppy for
+// what the tools do not make; and the reading back of an image in memory.
 //
 //   if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
 //   make_fat_image(path, 1440, 12, 0x1234ABCD);
@@ -7,8 +10,12 @@
 //   image_attrib(path, "+h", "::SUB/FILE.DAT");
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "platform/core/fat_image.h"
 
 // "" when every tool is there; else which are missing, as a skip reason.
 std::string missing_fat_tools();
@@ -20,7 +27,80 @@ bool make_fat_image(const std::string& path, int kilobytes, int fat_bits, uint32
 // image ("::NAME", "::SUB/NAME"), keeping the modification times.
 bool image_put(const std::string& image, const std::string& host_path, const std::string& to);
 bool image_mkdir(const std::string& image, const std::string& dos_path);
-// flags as mattrib takes them: "+h", "+s", "+r", "-a".
+// flags as mattrib takes them, blank-separated: "+h", "-a +s", "+r".
 bool image_attrib(const std::string& image, const std::string& flags, const std::string& dos_path);
 // A 1.44 MB floppy image holding what the folder holds.
 bool folder_to_image(const std::string& folder, const std::string& image, uint32_t serial);
+
+namespace fat_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A temporary folder with one image in it, removed at the end. The tools
+// run on it with times in UTC, so a stamp given to put is the stamp stored.
+class ToolImage {
+  public:
+    ToolImage();
+    ~ToolImage();
+    ToolImage(const ToolImage&) = delete;
+    ToolImage& operator=(const ToolImage&) = delete;
+
+    const std::string& path() const { return image_; }
+    const std::string& folder() const { return folder_; }
+
+    // mkfs.fat with the options (blank-separated: "-F 12 -n INSTALL1") on a
+    // new image of kib KiB.
+    bool format(const std::string& options, int kib);
+    // A host file in the folder with these bytes; its path.
+    std::string host_file(const std::string& name, const std::string& bytes);
+    // Copies bytes into the image as dos_path ("::/QV/A.TXT"), with the
+    // modification time stamp when one is given ("1994-03-15 13:45:22").
+    bool put(const std::string& dos_path, const std::string& bytes, const char* stamp = nullptr);
+    // An mtools command on the image ("mmd", {"::/QV"}).
+    bool mtool(const std::string& tool, const std::vector<std::string>& arguments);
+    Bytes bytes() const;
+
+  private:
+    std::string folder_;
+    std::string image_;
+};
+
+// An image in memory, opened.
+struct OpenImage {
+    Bytes bytes;
+    fat::MemoryImage memory;
+    fat::Volume volume;
+    int opened = fat::NOT_FAT;
+
+    explicit OpenImage(Bytes image);
+    OpenImage(const OpenImage&) = delete;
+    OpenImage& operator=(const OpenImage&) = delete;
+    void reopen();
+};
+
+// Every entry of a directory in order; result gets read_dir's last result.
+std::vector<fat::Entry> list(fat::Volume& volume, uint32_t directory, int* result = nullptr);
+std::vector<std::string> names(const std::vector<fat::Entry>& entries);
+// The whole file by path, read in pieces; *result gets the total, or the
+// negative result of the first failing call (with "" returned).
+std::string read_all(fat::Volume& volume, const char* path, long* result);
+
+// Hand-built images.
+
+void put_word(Bytes& b, size_t at, uint32_t value);
+// A blank 1.44 MB FAT12 floppy as mkfs would lay it out.
+Bytes blank_floppy();
+// The FAT's value for a cluster, and setting it in every FAT.
+uint32_t get_fat(const Bytes& b, const fat::Geometry& g, uint32_t cluster);
+void set_fat(Bytes& b, const fat::Geometry& g, uint32_t cluster, uint32_t value);
+// A raw root entry at slot (name11: the 11 stored name bytes).
+void put_root_entry(Bytes& b, const fat::Geometry& g, uint32_t slot, const char* name11,
+                    uint8_t attributes, uint32_t first_cluster, uint32_t size);
+// Writes a file into the root of a blank image: entry at slot, clusters in
+// order, contents.
+void add_root_file(Bytes& b, const fat::Geometry& g, uint32_t slot, const char* name11,
+                   const std::vector<uint32_t>& clusters, const std::string& data);
+// Distinct bytes for each file of the tests (a seeded pattern).
+std::string pattern_bytes(size_t size, unsigned seed);
+
+}  // namespace fat_test

@@ -86,6 +86,16 @@ bool make_host_dir(const std::string& host_path) {
     return ::stat(host_path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool host_is_link(const std::string& host_path) {
+    struct stat st;
+    return ::lstat(host_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool host_is_regular(const std::string& host_path) {
+    struct stat st;
+    return ::lstat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool remove_host_tree(const std::string& host_path) {
     struct stat st;
     if (::lstat(host_path.c_str(), &st) != 0) return errno == ENOENT;

@@ -19,6 +19,10 @@ bool write_file_behind(const std::string& host_path, const std::string& bytes);
 std::string read_file(const std::string& host_path);
 // True when anything (file, directory, link) has the path.
 bool host_exists(const std::string& host_path);
+// What the path itself is (a link is not followed): a symbolic link, a
+// regular file.
+bool host_is_link(const std::string& host_path);
+bool host_is_regular(const std::string& host_path);
 // Makes the directory with its parents; true when it is a directory after.
 bool make_host_dir(const std::string& host_path);
 // Removes the file or the whole tree (taking back rights a test took away);

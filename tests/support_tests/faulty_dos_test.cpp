@@ -7,28 +7,26 @@
 #include <string>
 
 #include "platform/clib/dos_calls.h"
-#include "tests/support/test_platform.h"
+#include "tests/support/gtest/platform_test.h"
 
 namespace {
 
 using dos::FaultyDos;
 
-class DrivesFaulty : public ::testing::Test {
+class DrivesFaulty : public DriveCTest {
   protected:
     void SetUp() override {
-        c_ = platform_.map_drive('C');
-        ASSERT_NE(platform_.drives(), nullptr);
-        platform_.platform.dos = &faulty_;
+        DriveCTest::SetUp();
+        if (HasFatalFailure()) return;
+        test_platform_.platform.dos = &faulty_;
     }
-    void TearDown() override { platform_.platform.dos = platform_.drives(); }
+    void TearDown() override { test_platform_.platform.dos = test_platform_.drives(); }
 
-    TestPlatform platform_;
-    std::string c_;
     FaultyDos faulty_{nullptr};
 };
 
 TEST_F(DrivesFaulty, FailsOnlyTheNthCallOfItsKind) {
-    faulty_ = FaultyDos(platform_.drives());
+    faulty_ = FaultyDos(test_platform_.drives());
     faulty_.fail(FaultyDos::CREATE, 2, dos::ERR_ACCESS_DENIED);
     int first = dos_create("C:\\A.DAT");
     EXPECT_GE(first, 0);
@@ -42,7 +40,7 @@ TEST_F(DrivesFaulty, FailsOnlyTheNthCallOfItsKind) {
 }
 
 TEST_F(DrivesFaulty, ShortWritesAndRepeatedFailures) {
-    faulty_ = FaultyDos(platform_.drives());
+    faulty_ = FaultyDos(test_platform_.drives());
     faulty_.fail(FaultyDos::WRITE, 2, 4);
     int handle = dos_create("C:\\W.DAT");
     ASSERT_GE(handle, 0);
@@ -61,7 +59,7 @@ TEST_F(DrivesFaulty, ShortWritesAndRepeatedFailures) {
 }
 
 TEST_F(DrivesFaulty, RenameCommitTimeAndReadFailures) {
-    faulty_ = FaultyDos(platform_.drives());
+    faulty_ = FaultyDos(test_platform_.drives());
     write_file(c_ + "/R.DAT", "0123456789");
     faulty_.fail(FaultyDos::RENAME, 1, dos::ERR_ACCESS_DENIED);
     EXPECT_EQ(dos_rename("C:\\R.DAT", "C:\\S.DAT"), dos::ERR_ACCESS_DENIED);
@@ -87,7 +85,7 @@ TEST_F(DrivesFaulty, RenameCommitTimeAndReadFailures) {
 }
 
 TEST_F(DrivesFaulty, DirectoryFlushFailures) {
-    faulty_ = FaultyDos(platform_.drives());
+    faulty_ = FaultyDos(test_platform_.drives());
     ASSERT_EQ(dos_mkdir("C:\\SUB"), 0);
     faulty_.fail(FaultyDos::COMMIT_DIR, 2, dos::ERR_WRITE_FAULT);
     EXPECT_EQ(dos_commit_dir("C:\\SUB"), 0);

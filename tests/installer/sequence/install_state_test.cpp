@@ -1,23 +1,28 @@
-// The installer's update list: it takes room as directories are chosen,
-// keeps every entry in order, cuts a path to fit, and stops at the most
-// directories a scan can visit.
+// The installer's update list: it takes room from the heap as directories
+// are chosen, keeps every entry in order, cuts a path to fit, stops at the
+// most directories a scan can visit, and keeps its entries when the heap
+// has no more room.
 #include "installer/sequence/install_state.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
+#include <cstddef>
 #include <string>
 
-#include "tests/support/under_sanitizer.h"
+#include "platform/clib/heap_calls.h"
+#include "tests/support/gtest/platform_test.h"
 
 namespace {
 
-class UpdateListTest : public ::testing::Test {
+// The state over a heap of heap_bytes.
+class UpdateListTest : public PlatformTest {
   protected:
-    void SetUp() override { init_install_state(&state_); }
+    explicit UpdateListTest(size_t heap_bytes = INSTALLER_HEAP_NEED)
+        : PlatformTest(TestPlatformOptions().with_heap(heap_bytes)) {}
+    void SetUp() override {
+        PlatformTest::SetUp();
+        init_install_state(&state_);
+    }
     void TearDown() override { release_install_state(&state_); }
     InstallState state_;
 };
@@ -46,6 +51,11 @@ TEST_F(UpdateListTest, APathTooLongIsCutToFit) {
 }
 
 TEST_F(UpdateListTest, StopsAtTheCapacityWithoutCallingItOutOfMemory) {
+    // The installer's heap holds both buffers and the list at its capacity.
+    state_.scan_buffer = static_cast<char*>(heap_allocate(SCAN_BUFFER_SIZE));
+    void* copy_area = heap_allocate(COPY_CHUNK);
+    ASSERT_NE(state_.scan_buffer, nullptr);
+    ASSERT_NE(copy_area, nullptr);
     bool out_of_memory = false;
     for (int i = 0; i < UPDATE_LIST_CAPACITY; ++i)
         ASSERT_EQ(add_update_entry(&state_, "\\D", 'E', &out_of_memory), 1) << i;
@@ -53,6 +63,7 @@ TEST_F(UpdateListTest, StopsAtTheCapacityWithoutCallingItOutOfMemory) {
     EXPECT_FALSE(out_of_memory);
     EXPECT_EQ(state_.update_entries, UPDATE_LIST_CAPACITY);
     EXPECT_LE(state_.update_room, UPDATE_LIST_CAPACITY);
+    heap_release(copy_area);
 }
 
 TEST_F(UpdateListTest, EmptiedListIsFilledAgainFromTheStart) {
@@ -64,49 +75,22 @@ TEST_F(UpdateListTest, EmptiedListIsFilledAgainFromTheStart) {
     EXPECT_EQ(std::string(state_.update_list[0].path), "\\OTHER");
 }
 
-// The process's data size now, in bytes (from /proc/self/statm).
-long data_bytes() {
-    long pages[7] = {};
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    if (statm == nullptr) return -1;
-    int got = std::fscanf(statm, "%ld %ld %ld %ld %ld %ld %ld", &pages[0], &pages[1], &pages[2],
-                          &pages[3], &pages[4], &pages[5], &pages[6]);
-    std::fclose(statm);
-    return got == 7 ? pages[5] * sysconf(_SC_PAGESIZE) : -1;
-}
+// A heap of 8 KiB: room for the list to grow a few steps, not for ever.
+class UpdateListOnASmallHeap : public UpdateListTest {
+  protected:
+    UpdateListOnASmallHeap() : UpdateListTest(8 * 1024) {}
+};
 
-// In a child whose data size may grow by little more than 256 KiB: the list
-// stops growing with out_of_memory set, every entry before it whole. The
-// child's status: 0 as expected, 1 no failure came, 2 an entry was lost.
-int fill_list_under_data_limit() {
-    long now = data_bytes();
-    if (now < 0) return 3;
-    struct rlimit limit = {static_cast<rlim_t>(now + 256 * 1024),
-                           static_cast<rlim_t>(now + 256 * 1024)};
-    if (setrlimit(RLIMIT_DATA, &limit) != 0) return 3;
-    InstallState state;
-    init_install_state(&state);
+TEST_F(UpdateListOnASmallHeap, ListThatCannotGrowSaysOutOfMemoryAndKeepsItsEntries) {
     bool out_of_memory = false;
     int added = 0;
-    while (add_update_entry(&state, "\\SOME\\DIRECTORY", 'M', &out_of_memory) == 1) ++added;
-    if (!out_of_memory) return 1;
-    if (state.update_entries != added) return 2;
+    while (add_update_entry(&state_, "\\SOME\\DIRECTORY", 'M', &out_of_memory) == 1) ++added;
+    EXPECT_TRUE(out_of_memory);
+    EXPECT_GT(added, UPDATE_LIST_STEP);  // it grew before the heap ran out
+    EXPECT_LT(added, UPDATE_LIST_CAPACITY);
+    ASSERT_EQ(state_.update_entries, added);
     for (int i = 0; i < added; ++i)
-        if (std::string(state.update_list[i].path) != "\\SOME\\DIRECTORY") return 2;
-    return 0;
-}
-
-TEST_F(UpdateListTest, ListThatCannotGrowSaysOutOfMemoryAndKeepsItsEntries) {
-#ifdef UNDER_SANITIZER
-    GTEST_SKIP() << "the sanitizers cannot run under a data-size limit";
-#endif
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) _exit(fill_list_under_data_limit());
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(std::string(state_.update_list[i].path), "\\SOME\\DIRECTORY") << i;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "datafile/tagged_format.h"
 #include "platform/api/platform.h"
 #include "platform/clib/con_io.h"
+#include "platform/clib/heap_calls.h"
 #include "tests/support/gtest/platform_test.h"
 #include "tests/support/host_files.h"
 #include "tests/support/tagged_writer.h"
@@ -14,8 +15,9 @@
 
 namespace sequence_test {
 
-SequenceTest::SequenceTest()
-    : PlatformTest(TestPlatformOptions().with_drives("C")), state_(new InstallState) {
+SequenceTest::SequenceTest(size_t heap_bytes)
+    : PlatformTest(TestPlatformOptions().with_drives("C").with_heap(heap_bytes)),
+      state_(new InstallState) {
     con_set_input_end_exits();
     init_install_state(state_.get());
     reset_install_globals();
@@ -29,7 +31,7 @@ SequenceTest::~SequenceTest() {
 
 void SequenceTest::release_buffers() {
     release_install_state(state_.get());
-    std::free(copy_buffer);
+    if (copy_buffer != nullptr) heap_release(copy_buffer);
     copy_buffer = nullptr;
 }
 
@@ -124,8 +126,8 @@ void SequenceTest::prepare_state(DistributionEdition edition, uint16_t product_k
     release_buffers();
     init_install_state(state_.get());
     reset_install_globals();
-    state_->scan_buffer = static_cast<char*>(std::malloc(SCAN_BUFFER_SIZE));
-    copy_buffer = static_cast<char*>(std::malloc(COPY_CHUNK));
+    state_->scan_buffer = static_cast<char*>(heap_allocate(SCAN_BUFFER_SIZE));
+    copy_buffer = static_cast<char*>(heap_allocate(COPY_CHUNK));
     state_->current_drive = 'C';
     state_->edition = edition;
     const char* key = edition == DIST_DESIGN ? "\\DESIGN.PAR"

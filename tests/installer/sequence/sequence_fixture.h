@@ -1,11 +1,12 @@
 // Shared set-up of the main sequence's tests: temporary directories as
 // drives, a scripted console, an injected host, an InstallState with its
-// buffers and the installer's globals at their first values, and small
-// writers of the files a distribution and an installed product hold.
+// buffers on a heap of the installer's size and the installer's globals at their first values, and
+// small writers of the files a distribution and an installed product hold.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,7 +21,9 @@ namespace sequence_test {
 
 class SequenceTest : public PlatformTest {
   protected:
-    SequenceTest();
+    // A heap of heap_bytes behind the heap calls (the installer's figure
+    // unless a test asks for less).
+    explicit SequenceTest(size_t heap_bytes = INSTALLER_HEAP_NEED);
     ~SequenceTest() override;
 
     // The host directory of a drive (made on first use; drive C: is the

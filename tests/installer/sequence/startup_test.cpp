@@ -45,6 +45,7 @@ const std::string PANEL_QUESTION = "Do you have the PANEL OPTIMIZATION program?"
 
 class StartupTest : public SequenceTest {
   protected:
+    explicit StartupTest(size_t heap_bytes = INSTALLER_HEAP_NEED) : SequenceTest(heap_bytes) {}
     // A distribution disk 1 in host directory dir.
     void distribution(const std::string& dir, const std::string& key_file, const std::string& key,
                       std::vector<std::string> extra_lines = {"DISK2.KEY"}) {
@@ -119,6 +120,19 @@ TEST_F(StartupTest, FloppyAsCurrentDriveGivesTheHardDiskAdviceBeforeAnyMemoryIsT
 TEST_F(StartupTest, MemoryBelowTheRequiredFigureEndsWithSix) {
     distribution(drive('A'), "DESIGN.PAR", kind_file(24));
     set_memory(MEMORY_REQUIRED - 1);
+    EXPECT_EQ(start(), 6);
+    EXPECT_TRUE(ends_with(output(), MEMORY_ADVICE)) << output();
+}
+
+// A heap that holds the copy buffer but not the scan buffer besides it.
+class StartupOnASmallHeap : public StartupTest {
+  protected:
+    StartupOnASmallHeap() : StartupTest(COPY_CHUNK + SCAN_BUFFER_SIZE / 2) {}
+};
+
+TEST_F(StartupOnASmallHeap, BuffersTheHeapCannotHoldGiveTheMemoryAdviceAndSix) {
+    distribution(drive('A'), "DESIGN.PAR", kind_file(24));
+    set_memory(MEMORY_REQUIRED);  // the host's figure would pass
     EXPECT_EQ(start(), 6);
     EXPECT_TRUE(ends_with(output(), MEMORY_ADVICE)) << output();
 }

@@ -9,16 +9,12 @@
 #include <vector>
 
 #include "tests/support/faulty_dos.h"
-#include "tests/support/test_platform.h"
+#include "tests/support/gtest/platform_test.h"
 
 namespace {
 
-class StdioStreams : public ::testing::Test {
+class StdioStreams : public DriveCTest {
   protected:
-    void SetUp() override {
-        c_ = platform_.map_drive('C');
-        ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
-    }
     std::string host(const char* name) { return c_ + "/" + name; }
 
     std::vector<std::string> lines(const char* path, const char* mode, int size) {
@@ -32,9 +28,6 @@ class StdioStreams : public ::testing::Test {
         dos_fclose(file);
         return result;
     }
-
-    TestPlatform platform_;
-    std::string c_;
 };
 
 using Lines = std::vector<std::string>;
@@ -149,8 +142,8 @@ TEST_F(StdioStreams, SeeksAndTellsInBinaryReads) {
 }
 
 TEST_F(StdioStreams, AShortReadIsTheEndOfTheFile) {
-    dos::FaultyDos counting(platform_.drives());
-    platform_.platform.dos = &counting;
+    dos::FaultyDos counting(test_platform_.drives());
+    test_platform_.platform.dos = &counting;
     write_file(host("R.DAT"), std::string(1300, 'r'));
     // Through the buffer and straight into the caller's: the one read that
     // gives fewer bytes than asked ends the transfer, and the end is seen.
@@ -168,7 +161,7 @@ TEST_F(StdioStreams, AShortReadIsTheEndOfTheFile) {
         EXPECT_EQ(std::string(buffer.data(), 1300), std::string(1300, 'r'));
         dos_fclose(file);
     }
-    platform_.platform.dos = platform_.drives();
+    test_platform_.platform.dos = test_platform_.drives();
 }
 
 TEST_F(StdioStreams, ReadWriteStreamsMixWritesAndReads) {
@@ -272,8 +265,8 @@ TEST_F(StdioStreams, LongFormattedTextIsWrittenWhole) {
 }
 
 TEST_F(StdioStreams, FailedWritesAndClosesAreReported) {
-    dos::FaultyDos faulty(platform_.drives());
-    platform_.platform.dos = &faulty;
+    dos::FaultyDos faulty(test_platform_.drives());
+    test_platform_.platform.dos = &faulty;
 
     faulty.fail(dos::FaultyDos::WRITE, 1, 3);  // a short write, as a full disk gives
     DosFile* file = dos_fopen("C:\\W.DAT", "wb");
@@ -308,7 +301,7 @@ TEST_F(StdioStreams, FailedWritesAndClosesAreReported) {
     EXPECT_TRUE(dos_ferror(file));
     EXPECT_FALSE(dos_feof(file));
     dos_fclose(file);
-    platform_.platform.dos = platform_.drives();
+    test_platform_.platform.dos = test_platform_.drives();
 }
 
 }  // namespace

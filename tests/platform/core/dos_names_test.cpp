@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "common/text.h"
+
 namespace {
 
 struct MatchCase {
@@ -74,7 +76,7 @@ std::string fcb_form(const std::string& text, bool pattern) {
                 out.append(places - out.size(), '?');
                 break;
             }
-            out += dos::upper_char(c);
+            out += text::ascii_upper(c);
         }
         out.append(places - out.size(), ' ');
         return out;

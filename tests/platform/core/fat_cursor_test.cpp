@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/core/fat_image.h"
-#include "tests/platform/core/fat_test_images.h"
+#include "tests/support/fat_images.h"
 
 namespace {
 

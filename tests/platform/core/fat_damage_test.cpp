@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/core/fat_image.h"
-#include "tests/platform/core/fat_test_images.h"
+#include "tests/support/fat_images.h"
 
 namespace {
 
@@ -197,7 +197,8 @@ bool make_disk(Disk& disk, int fat_bits) {
                      {"\\SUB\\INNER.TXT", pattern_bytes(600, 14)}};
     made = made && tool.put("::/GOOD1.TXT", disk.contents["\\GOOD1.TXT"]) &&
            tool.put("::/VICTIM.TXT", disk.contents["\\VICTIM.TXT"]) &&
-           tool.put("::/GOOD2.TXT", disk.contents["\\GOOD2.TXT"]) && tool.mtool("mmd", "::/SUB") &&
+           tool.put("::/GOOD2.TXT", disk.contents["\\GOOD2.TXT"]) &&
+           tool.mtool("mmd", {"::/SUB"}) &&
            tool.put("::/SUB/INNER.TXT", disk.contents["\\SUB\\INNER.TXT"]);
     if (!made) return false;
     disk.image.bytes = tool.bytes();
@@ -314,7 +315,7 @@ const DamageCase damage_cases[] = {
 };
 
 TEST(FatDamage, EachDamageFailsItsFileAndTheRestReads) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     for (int fat_bits : {12, 16}) {
         Disk made;
         ASSERT_TRUE(make_disk(made, fat_bits));

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/core/fat_test_images.h"
+#include "tests/support/fat_images.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(FatImage, WhichEntriesAreShownAndHowNamesRead) {
 }
 
 TEST(FatImage, FloppyIsFat12WithItsSerialAndLabel) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     ToolImage tool;
     ASSERT_TRUE(tool.format("-F 12 -n INSTALL1 -i 1234ABCD", 1440));
     OpenImage image(tool.bytes());
@@ -106,7 +106,7 @@ TEST(FatImage, FloppyIsFat12WithItsSerialAndLabel) {
 }
 
 TEST(FatImage, SixteenMegabytesIsFat16AndFilesReadBackWhole) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     ToolImage tool;
     ASSERT_TRUE(tool.format("-F 16", 16 * 1024));
     std::string big = pattern_bytes(300000, 1);
@@ -128,7 +128,7 @@ TEST(FatImage, SixteenMegabytesIsFat16AndFilesReadBackWhole) {
 }
 
 TEST(FatImage, ReadsFromAnyOffsetInPiecesAcrossClusters) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     ToolImage tool;
     ASSERT_TRUE(tool.format("-F 12", 1440));
     std::string data = pattern_bytes(5000, 3);
@@ -163,7 +163,7 @@ struct AttributeCase {
 };
 
 TEST(FatImage, AttributesAsStored) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     ToolImage tool;
     ASSERT_TRUE(tool.format("-F 12", 1440));
     const AttributeCase cases[] = {
@@ -178,10 +178,10 @@ TEST(FatImage, AttributesAsStored) {
     for (const AttributeCase& c : cases) {
         ASSERT_TRUE(tool.put(std::string("::/") + c.name, c.name));
         if (c.mattrib != nullptr) {
-            ASSERT_TRUE(tool.mtool("mattrib", std::string(c.mattrib) + " ::/" + c.name));
+            ASSERT_TRUE(image_attrib(tool.path(), c.mattrib, std::string("::/") + c.name));
         }
     }
-    ASSERT_TRUE(tool.mtool("mmd", "::/FOLDER"));
+    ASSERT_TRUE(tool.mtool("mmd", {"::/FOLDER"}));
     OpenImage image(tool.bytes());
     std::vector<fat::Entry> entries = list(image.volume, fat::ROOT);
     ASSERT_EQ(entries.size(), std::size(cases) + 1);
@@ -197,7 +197,7 @@ TEST(FatImage, AttributesAsStored) {
 }
 
 TEST(FatImage, TimesAndDatesAsStored) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     ToolImage tool;
     ASSERT_TRUE(tool.format("-F 12", 1440));
     ASSERT_TRUE(tool.put("::/OLD.DAT", "a", "1994-03-15 13:45:22"));
@@ -215,10 +215,10 @@ TEST(FatImage, TimesAndDatesAsStored) {
 }
 
 TEST(FatImage, SubdirectoriesAndPathsInEitherCase) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     ToolImage tool;
     ASSERT_TRUE(tool.format("-F 12", 1440));
-    ASSERT_TRUE(tool.mtool("mmd", "::/QV ::/QV/DATA"));
+    ASSERT_TRUE(tool.mtool("mmd", {"::/QV", "::/QV/DATA"}));
     ASSERT_TRUE(tool.put("::/QV/DESIGN.PAR", "design"));
     ASSERT_TRUE(tool.put("::/QV/DATA/PMATRIAL.DAT", "materials"));
     OpenImage image(tool.bytes());
@@ -245,19 +245,20 @@ TEST(FatImage, SubdirectoriesAndPathsInEitherCase) {
 }
 
 TEST(FatImage, DirectoryOverSeveralClustersKeepsItsOrder) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     ToolImage tool;
     ASSERT_TRUE(tool.format("-F 12", 1440));
-    ASSERT_TRUE(tool.mtool("mmd", "::/MANY"));
+    ASSERT_TRUE(tool.mtool("mmd", {"::/MANY"}));
     // 16 entries a 512-byte cluster: 40 files and the dot entries take 3 clusters.
     Names expected;
-    std::string hosts;
+    std::vector<std::string> hosts;
     for (int i = 0; i < 40; ++i) {
         std::string name = "F" + std::to_string(39 - i) + ".TXT";  // not in sorted order
         expected.push_back(name);
-        hosts += fat_test::shell_quoted(tool.host_file(name, name)) + " ";
+        hosts.push_back(tool.host_file(name, name));
     }
-    ASSERT_TRUE(tool.mtool("mcopy", hosts + "::/MANY"));
+    hosts.push_back("::/MANY");
+    ASSERT_TRUE(tool.mtool("mcopy", hosts));
     OpenImage image(tool.bytes());
     fat::Entry many;
     ASSERT_EQ(fat::find_entry(image.volume, "\\MANY", many), fat::OK);
@@ -271,11 +272,11 @@ TEST(FatImage, DirectoryOverSeveralClustersKeepsItsOrder) {
 }
 
 TEST(FatImage, LongNamesShowTheirShortAlias) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     ToolImage tool;
     ASSERT_TRUE(tool.format("-F 12", 1440));
     std::string host = tool.host_file("A long file name.txt", "long");
-    ASSERT_TRUE(tool.mtool("mcopy", fat_test::shell_quoted(host) + " ::/"));
+    ASSERT_TRUE(tool.mtool("mcopy", {host, "::/"}));
     ASSERT_TRUE(tool.put("::/SHORT.TXT", "short"));
     std::vector<uint8_t> bytes = tool.bytes();
     OpenImage image(bytes);
@@ -291,13 +292,13 @@ TEST(FatImage, LongNamesShowTheirShortAlias) {
 }
 
 TEST(FatImage, DeletedEntriesAreNotShown) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     ToolImage tool;
     ASSERT_TRUE(tool.format("-F 12", 1440));
     ASSERT_TRUE(tool.put("::/KEEP1.TXT", "one"));
     ASSERT_TRUE(tool.put("::/GONE.TXT", "gone"));
     ASSERT_TRUE(tool.put("::/KEEP2.TXT", "two"));
-    ASSERT_TRUE(tool.mtool("mdel", "::/GONE.TXT"));
+    ASSERT_TRUE(tool.mtool("mdel", {"::/GONE.TXT"}));
     OpenImage image(tool.bytes());
     std::vector<fat::Entry> entries = list(image.volume, fat::ROOT);
     EXPECT_EQ(names(entries), (Names{"KEEP1.TXT", "KEEP2.TXT"}));
@@ -309,11 +310,11 @@ TEST(FatImage, DeletedEntriesAreNotShown) {
 }
 
 TEST(FatImage, LabelSetLaterIsNotListed) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     ToolImage tool;
     ASSERT_TRUE(tool.format("-F 12", 1440));
     ASSERT_TRUE(tool.put("::/FIRST.TXT", "1"));
-    ASSERT_TRUE(tool.mtool("mlabel", "::DISK2"));
+    ASSERT_TRUE(tool.mtool("mlabel", {"::DISK2"}));
     ASSERT_TRUE(tool.put("::/SECOND.TXT", "2"));
     OpenImage image(tool.bytes());
     EXPECT_EQ(names(list(image.volume, fat::ROOT)), (Names{"FIRST.TXT", "SECOND.TXT"}));
@@ -323,7 +324,7 @@ TEST(FatImage, LabelSetLaterIsNotListed) {
 }
 
 TEST(FatImage, FullFloppyHasNoFreeClustersAndReadsBack) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     ToolImage tool;
     ASSERT_TRUE(tool.format("-F 12", 1440));
     std::string first = pattern_bytes(1000, 4);
@@ -340,7 +341,7 @@ TEST(FatImage, FullFloppyHasNoFreeClustersAndReadsBack) {
 }
 
 TEST(FatImage, ZeroByteFileReadsNothing) {
-    SKIP_WITHOUT_FAT_TOOLS();
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
     ToolImage tool;
     ASSERT_TRUE(tool.format("-F 12", 1440));
     ASSERT_TRUE(tool.put("::/EMPTY.TXT", ""));

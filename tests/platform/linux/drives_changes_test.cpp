@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/clib/dos_calls.h"
-#include "tests/support/test_platform.h"
+#include "tests/support/gtest/platform_test.h"
 
 namespace {
 
@@ -54,15 +54,7 @@ std::string get(const char* path) {
     return std::string(buffer, got > 0 ? static_cast<size_t>(got) : 0);
 }
 
-class DrivesChanges : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        c_ = platform_.map_drive('C');
-        ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
-    }
-    TestPlatform platform_;
-    std::string c_;
-};
+class DrivesChanges : public DriveCTest {};
 
 TEST_F(DrivesChanges, CreatesInUpperCaseUnlessTheNameExistsInAnotherCase) {
     write_file(c_ + "/design.bat", "old");
@@ -100,8 +92,8 @@ TEST_F(DrivesChanges, RenameReplacesTheTargetAndKeepsItsHostSpelling) {
 TEST_F(DrivesChanges, RenameRefusals) {
     write_file(c_ + "/A.DAT", "a");
     make_host_dir(c_ + "/DIR");
-    std::string d = platform_.map_drive('D');
-    ASSERT_NE(platform_.drives(), nullptr);
+    std::string d = test_platform_.map_drive('D');
+    ASSERT_NE(test_platform_.drives(), nullptr);
     EXPECT_LT(dos_rename("C:\\NONE.DAT", "C:\\B.DAT"), 0);
     EXPECT_LT(dos_rename("C:\\A.DAT", "C:\\DIR"), 0);    // a directory in the way
     EXPECT_LT(dos_rename("C:\\A.DAT", "D:\\A.DAT"), 0);  // another drive
@@ -120,7 +112,7 @@ TEST_F(DrivesChanges, TheCacheFollowsEveryChangeMadeThroughTheLayer) {
     struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, c_.c_str(), past, 0), 0);
     EXPECT_EQ(dos_names("C:\\*.*"), (Names{"KEEP.DAT"}));  // listing now cached
-    long reads = platform_.drive_hooks.listing_reads;
+    long reads = test_platform_.drive_hooks.listing_reads;
 
     ASSERT_TRUE(put("C:\\ONE.DAT", "1"));
     EXPECT_EQ(get("C:\\ONE.DAT"), "1");
@@ -138,7 +130,7 @@ TEST_F(DrivesChanges, TheCacheFollowsEveryChangeMadeThroughTheLayer) {
     EXPECT_EQ(host_names(c_), (Names{"NEWDIR", "TWO.DAT"}));
     // The search is served by the listing the changes kept true: nothing
     // was read again.
-    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 0);
+    EXPECT_EQ(test_platform_.drive_hooks.listing_reads - reads, 0);
 }
 
 TEST_F(DrivesChanges, ASearchGoesOnOverItsOwnListingWhileFilesAreCreated) {
@@ -187,16 +179,16 @@ TEST_F(DrivesChanges, AFullSearchOverAKnownListingReportsTheEntriesAsTheyAreNow)
         return size;
     };
     EXPECT_EQ(size_of("C:\\GROW.DAT"), 2);
-    long reads = platform_.drive_hooks.listing_reads;
+    long reads = test_platform_.drive_hooks.listing_reads;
     write_file_behind(c_ + "/GROW.DAT", "abcdefg");  // the directory's mark stays
     EXPECT_EQ(size_of("C:\\GROW.DAT"), 7);
-    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 0);
+    EXPECT_EQ(test_platform_.drive_hooks.listing_reads - reads, 0);
     // A file made behind the layer's back, with the mark moved on.
     write_file_behind(c_ + "/NEW.DAT", "n");
     struct timespec later[2] = {{1000000100, 0}, {1000000100, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, c_.c_str(), later, 0), 0);
     EXPECT_EQ(dos_names("C:\\*.*"), (Names{"GROW.DAT", "NEW.DAT"}));
-    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 1);
+    EXPECT_EQ(test_platform_.drive_hooks.listing_reads - reads, 1);
 }
 
 TEST_F(DrivesChanges, AChangeInTheClockTickOfTheReadIsFoundOnceTheClockMovesOn) {

@@ -9,17 +9,12 @@
 #include <string>
 
 #include "platform/clib/dos_calls.h"
-#include "tests/support/test_platform.h"
+#include "tests/support/gtest/platform_test.h"
 
 namespace {
 
-class DrivesLookup : public ::testing::Test {
+class DrivesLookup : public DriveCTest {
   protected:
-    void SetUp() override {
-        c_ = platform_.map_drive('C');
-        ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
-    }
-
     bool present(const char* path) {
         int handle = dos_open(path, dos::OPEN_READ);
         if (handle < 0) return false;
@@ -39,9 +34,6 @@ class DrivesLookup : public ::testing::Test {
         dos_close(handle);
         return got < 0 ? "<read>" : std::string(buffer, static_cast<size_t>(got));
     }
-
-    TestPlatform platform_;
-    std::string c_;
 };
 
 TEST_F(DrivesLookup, FindsHostNamesInAnyCase) {
@@ -79,7 +71,7 @@ TEST_F(DrivesLookup, CaseDuplicatesShowAsTheFirstInByteOrder) {
 }
 
 TEST_F(DrivesLookup, DotDotStaysAtTheRootOfTheDrive) {
-    std::string outside = platform_.root + "/SECRET.TXT";
+    std::string outside = test_platform_.root + "/SECRET.TXT";
     write_file(outside, "s");
     write_file(c_ + "/SECRET.TXT", "inside");
     EXPECT_EQ(content("C:\\..\\SECRET.TXT"), "inside");

@@ -13,20 +13,11 @@
 #include <vector>
 
 #include "platform/clib/dos_calls.h"
+#include "tests/support/host_files.h"
 #include "tests/support/program_exit.h"
 #include "tests/support/test_platform.h"
 
 namespace {
-
-bool is_link(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
-}
-
-bool is_regular(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // Creates (or with mode, opens) path through the layer and writes bytes;
 // the handle's result, or the write's error.
@@ -89,8 +80,8 @@ TEST_F(DrivesOutside, ACreateReplacesALinkAtItsNameAndLeavesTheTargetAlone) {
         ::unlink((c_ + "/NAME.$$$").c_str());
         link(one.target, "NAME.$$$");
         EXPECT_EQ(put("C:\\NAME.$$$", "new"), one.result);
-        EXPECT_EQ(is_regular(c_ + "/NAME.$$$"), one.replaced);
-        EXPECT_EQ(is_link(c_ + "/NAME.$$$"), !one.replaced);
+        EXPECT_EQ(host_is_regular(c_ + "/NAME.$$$"), one.replaced);
+        EXPECT_EQ(host_is_link(c_ + "/NAME.$$$"), !one.replaced);
         EXPECT_EQ(read_file(c_ + "/NAME.$$$"), one.replaced ? "new" : one.target_after);
         EXPECT_EQ(host_exists(one.target) ? read_file(one.target) : "<none>", one.target_after);
     }
@@ -106,7 +97,7 @@ TEST_F(DrivesOutside, OpeningForWritingFollowsALinkOnlyIntoADrive) {
         EXPECT_EQ(read_file(c_ + "/INSIDE.DAT"), "INSIDE");
         EXPECT_EQ(dos_open("C:\\OUT.LNK", mode), dos::ERR_ACCESS_DENIED);
         EXPECT_EQ(read_file(outside_ + "/VICTIM.TXT"), "outside");
-        EXPECT_TRUE(is_link(c_ + "/OUT.LNK"));
+        EXPECT_TRUE(host_is_link(c_ + "/OUT.LNK"));
     }
     // Reading follows links wherever they lead.
     EXPECT_EQ(get("C:\\OUT.LNK"), "outside");

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/clib/dos_calls.h"
-#include "tests/support/test_platform.h"
+#include "tests/support/gtest/platform_test.h"
 
 namespace {
 
@@ -36,15 +36,7 @@ std::vector<std::string> names(const std::vector<Found>& found) {
 
 using Names = std::vector<std::string>;
 
-class DrivesSearch : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        c_ = platform_.map_drive('C');
-        ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
-    }
-    TestPlatform platform_;
-    std::string c_;
-};
+class DrivesSearch : public DriveCTest {};
 
 TEST_F(DrivesSearch, ListsInByteOrderOfTheDosNamesInUpperCase) {
     for (const char* name : {"zeta.dat", "Alpha.DAT", "mid.dat", "B.DAT", "_x.dat", "\x81.dat"})
@@ -143,9 +135,9 @@ TEST_F(DrivesSearch, HidesOtherEntriesAndTheRootsOfOtherDrives) {
     ASSERT_EQ(::symlink("nowhere", (c_ + "/DANGLE").c_str()), 0);
     make_host_dir(c_ + "/DDRIVE");
     make_host_dir(c_ + "/QV");
-    platform_.map_drive_to('D', c_ + "/DDRIVE");
+    test_platform_.map_drive_to('D', c_ + "/DDRIVE");
     ASSERT_EQ(::symlink((c_ + "/DDRIVE").c_str(), (c_ + "/TOD").c_str()), 0);
-    ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
+    ASSERT_NE(test_platform_.drives(), nullptr) << test_platform_.problem();
 
     EXPECT_EQ(names(search("C:\\*.*", dos::ATTR_ALL)), (Names{"FILE.DAT", "LINK.DAT", "QV"}));
     EXPECT_LT(dos_chdir("C:\\DDRIVE"), 0);
@@ -198,7 +190,7 @@ TEST_F(DrivesSearch, FailuresAndAbandonedSearches) {
 
 TEST_F(DrivesSearch, ASearchReadsItsDirectoryOnceAndOpensUseThatListing) {
     for (int i = 0; i < 300; ++i) write_file(c_ + "/N" + std::to_string(i) + ".DAT", "x");
-    long before = platform_.drive_hooks.listing_reads;
+    long before = test_platform_.drive_hooks.listing_reads;
     int opened = 0;
     dos::FindBlock block;
     for (int r = dos_find_first("C:\\*.DAT", 0, &block); r == 0; r = dos_find_next(&block)) {
@@ -209,7 +201,7 @@ TEST_F(DrivesSearch, ASearchReadsItsDirectoryOnceAndOpensUseThatListing) {
         }
     }
     EXPECT_EQ(opened, 300);
-    EXPECT_EQ(platform_.drive_hooks.listing_reads - before, 1);
+    EXPECT_EQ(test_platform_.drive_hooks.listing_reads - before, 1);
 }
 
 }  // namespace
@@ -246,7 +238,7 @@ TEST_F(DrivesSearch, ANamesOnlySearchTakesALinkToADirectoryForNoDirectory) {
     write_file(c_ + "/QV/LIBRARY/CAT.LIB", "c");
     ASSERT_EQ(::symlink("LIBRARY", (c_ + "/QV/LINKDIR").c_str()), 0);
     ASSERT_EQ(::symlink(".", (c_ + "/QV/LOOP").c_str()), 0);
-    platform_.drives()->drop_caches();
+    test_platform_.drives()->drop_caches();
     struct Case {
         unsigned mask;
         unsigned char linkdir_attribute;  // of LINKDIR and LOOP
@@ -291,10 +283,10 @@ TEST_F(DrivesSearch, NamesOnlySearchesReuseAListingKnownToBeTrueAndSeeChangesBeh
     for (const char* name : {"A.DAT", "B.DAT"}) write_file(c_ + "/" + name, "x");
     settle(c_);
     EXPECT_EQ(names(search("C:\\*.DAT", names_only)), (Names{"A.DAT", "B.DAT"}));
-    long reads = platform_.drive_hooks.listing_reads;
+    long reads = test_platform_.drive_hooks.listing_reads;
     EXPECT_EQ(names(search("C:\\*.DAT", names_only)), (Names{"A.DAT", "B.DAT"}));
     EXPECT_EQ(names(search("C:\\B*", names_only)), (Names{"B.DAT"}));
-    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 0);
+    EXPECT_EQ(test_platform_.drive_hooks.listing_reads - reads, 0);
     // Changes through the layer keep the listing true.
     int handle = dos_create("C:\\C.DAT");
     ASSERT_GE(handle, 0);
@@ -307,9 +299,9 @@ TEST_F(DrivesSearch, NamesOnlySearchesReuseAListingKnownToBeTrueAndSeeChangesBeh
     ASSERT_EQ(::unlink((c_ + "/A.DAT").c_str()), 0);
     EXPECT_EQ(names(search("C:\\*.DAT", names_only)), (Names{"B.DAT", "C.DAT", "D.DAT"}));
     // A search that reports sizes and times reads the directory itself.
-    reads = platform_.drive_hooks.listing_reads;
+    reads = test_platform_.drive_hooks.listing_reads;
     EXPECT_EQ(names(search("C:\\*.DAT", dos::ATTR_ALL)), (Names{"B.DAT", "C.DAT", "D.DAT"}));
-    EXPECT_EQ(platform_.drive_hooks.listing_reads - reads, 1);
+    EXPECT_EQ(test_platform_.drive_hooks.listing_reads - reads, 1);
 }
 
 TEST_F(DrivesSearch, FilesOfAListedDirectoryOpenAfterTheDirectoryIsReadAgainOrRenamed) {

@@ -8,19 +8,11 @@
 #include <string>
 
 #include "platform/clib/dos_calls.h"
-#include "tests/support/test_platform.h"
+#include "tests/support/gtest/platform_test.h"
 
 namespace {
 
-class DrivesSpaceTime : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        c_ = platform_.map_drive('C');
-        ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
-    }
-    TestPlatform platform_;
-    std::string c_;
-};
+class DrivesSpaceTime : public DriveCTest {};
 
 TEST_F(DrivesSpaceTime, FreeSpaceComesInClustersOf32KiBCappedAt65535) {
     dos::FreeSpace space{};
@@ -38,13 +30,13 @@ TEST_F(DrivesSpaceTime, FreeSpaceComesInClustersOf32KiBCappedAt65535) {
 }
 
 TEST_F(DrivesSpaceTime, ATestCanGiveTheFourValues) {
-    platform_.map_drive('D');
-    dos::HostDrives* drives = platform_.drives();
+    test_platform_.map_drive('D');
+    dos::HostDrives* drives = test_platform_.drives();
     ASSERT_NE(drives, nullptr);
     // 3,000,000 bytes: 5,859 clusters of 512 bytes, 1 sector each, so to speak.
     dos::FreeSpace given{1, 5859, 512, 60000};
-    platform_.drive_hooks.space_given[3] = true;
-    platform_.drive_hooks.space[3] = given;
+    test_platform_.drive_hooks.space_given[3] = true;
+    test_platform_.drive_hooks.space[3] = given;
     dos::FreeSpace space{};
     ASSERT_EQ(dos_free_space(3, &space), 0);
     EXPECT_EQ(space.sectors_per_cluster, 1);
@@ -56,7 +48,7 @@ TEST_F(DrivesSpaceTime, ATestCanGiveTheFourValues) {
     drives->set_current_drive(3);
     ASSERT_EQ(dos_free_space(-1, &space), 0);
     EXPECT_EQ(space.available_clusters, 5859);
-    platform_.drive_hooks.space_given[3] = false;
+    test_platform_.drive_hooks.space_given[3] = false;
     ASSERT_EQ(dos_free_space(3, &space), 0);
     EXPECT_EQ(space.sectors_per_cluster, 64);
 }
@@ -140,9 +132,9 @@ TEST_F(DrivesSpaceTime, OpenHandlesRunOutAndComeBack) {
 }
 
 TEST_F(DrivesSpaceTime, VerifyFlagIsRecordedAndRenameStillWorks) {
-    EXPECT_FALSE(platform_.drives()->verify());
+    EXPECT_FALSE(test_platform_.drives()->verify());
     dos_set_verify(true);
-    EXPECT_TRUE(platform_.drives()->verify());
+    EXPECT_TRUE(test_platform_.drives()->verify());
     write_file(c_ + "/A.DAT", "a");
     ASSERT_EQ(dos_rename("C:\\A.DAT", "C:\\B.DAT"), 0);
     EXPECT_EQ(read_file(c_ + "/B.DAT"), "a");

@@ -7,7 +7,7 @@
 
 #include "platform/clib/dos_calls.h"
 #include "platform/linux/host_disk_context.h"
-#include "tests/support/test_platform.h"
+#include "tests/support/gtest/platform_test.h"
 
 namespace {
 
@@ -24,16 +24,9 @@ Names walk_search(const std::string& directory) {
     return found;
 }
 
-class DrivesWalk : public ::testing::Test {
+class DrivesWalk : public DriveCTest {
   protected:
-    void SetUp() override {
-        c_ = platform_.map_drive('C');
-        ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
-    }
-    long reads() const { return platform_.drive_hooks.listing_reads; }
-
-    TestPlatform platform_;
-    std::string c_;
+    long reads() const { return test_platform_.drive_hooks.listing_reads; }
 };
 
 TEST_F(DrivesWalk, KeepsTheListingOfADirectoryWithSubdirectoriesOnly) {
@@ -81,8 +74,8 @@ TEST_F(DrivesWalk, ReadsEachDirectoryOfItsOwnParentAsTheParentsChange) {
 TEST_F(DrivesWalk, AnotherDrivesRootInsideTheDriveStaysHidden) {
     write_file(c_ + "/INNER/HIDDEN.DAT", "x");
     write_file(c_ + "/SHOWN/FILE.DAT", "x");
-    platform_.map_drive_to('D', c_ + "/INNER");
-    ASSERT_TRUE(platform_.rebuild()) << platform_.problem();
+    test_platform_.map_drive_to('D', c_ + "/INNER");
+    ASSERT_TRUE(test_platform_.rebuild()) << test_platform_.problem();
     EXPECT_EQ(walk_search("C:"), (Names{"SHOWN"}));
 }
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/linux/image_disk.h"
-#include "tests/platform/core/fat_test_images.h"
+#include "tests/support/fat_images.h"
 #include "tests/support/host_files.h"
 
 namespace {

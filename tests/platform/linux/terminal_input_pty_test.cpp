@@ -86,6 +86,7 @@ TEST_F(TerminalInput, KeyTestAskedAgainWaitsForTheKey) {
 // while the driver has reports left to replay the key test answers at
 // once (a watchdog key that arrives later would make it answer yes).
 TEST_F(TerminalInput, AMouseReportEndsTheWaitAndIsReplayedFirst) {
+    mouse->call(11, 0, 0, 0);  // the program's first query: it polls from here on
     use_up_the_quick_answers();
     type_later("\x1b[<2;5;5M\x1b[<2;5;5m", 100);
     EXPECT_FALSE(console->key_waiting());

@@ -60,6 +60,7 @@ TEST_F(TerminalMouseTest, MotionInMickeysAndZeroedWhenRead) {
     };
     driver.call(0, 0, 0, 0);
     driver.mouse_report(motion(10, 5));
+    motion_counts();  // the program's first query: it polls from here on
     for (const Step& step : steps) {
         driver.mouse_report(motion(step.column, step.row));
         MouseRegisters counts = motion_counts();
@@ -72,6 +73,7 @@ TEST_F(TerminalMouseTest, MotionInMickeysAndZeroedWhenRead) {
 }
 
 TEST_F(TerminalMouseTest, MotionAddsUpBetweenReads) {
+    motion_counts();  // the program polls
     driver.mouse_report(motion(40, 10));
     driver.mouse_report(motion(41, 11));
     driver.mouse_report(motion(42, 13));
@@ -157,6 +159,7 @@ TEST_F(TerminalMouseTest, ReportsAreReplayedOneButtonChangeAQuery) {
     };
     for (const Case& c : cases) {
         driver.call(0, 0, 0, 0);
+        driver.call(11, 0, 0, 0);  // the program's first query: it polls from here on
         for (const term::MouseReport& report : c.reports) driver.mouse_report(report);
         for (size_t i = 0; i < c.queries.size(); ++i) {
             MouseRegisters answer =
@@ -166,6 +169,56 @@ TEST_F(TerminalMouseTest, ReportsAreReplayedOneButtonChangeAQuery) {
         }
         EXPECT_FALSE(driver.reports_pending()) << c.name;
     }
+}
+
+// Reports that came before the program's first query since the reset (the
+// lister waiting at "Press any key...", where the mouse does not count) are
+// taken in without a replay: clicks made there are no clicks for the
+// viewer, which starts from the buttons and the place as they are.
+TEST_F(TerminalMouseTest, ReportsBeforeTheFirstQueryAreNotReplayed) {
+    struct Case {
+        const char* name;
+        int first_function;  // the program's first query
+        std::vector<term::MouseReport> before;
+        uint16_t buttons;  // as the first query finds them
+    };
+    const Case cases[] = {
+        {"two right clicks",
+         3,
+         {press(2, 5, 5), release(2, 5, 5), press(2, 6, 5), release(2, 6, 5)},
+         0},
+        {"two right clicks, motion read first",
+         11,
+         {press(2, 5, 5), release(2, 5, 5), press(2, 6, 5), release(2, 6, 5)},
+         0},
+        {"a button still held", 3, {press(0, 5, 5), release(0, 5, 5), press(2, 7, 9)}, 2},
+        {"motion", 11, {motion(5, 5), motion(5, 20), motion(30, 20)}, 0},
+    };
+    for (const Case& c : cases) {
+        driver.call(0, 0, 0, 0);
+        for (const term::MouseReport& report : c.before) driver.mouse_report(report);
+        MouseRegisters first = driver.call(static_cast<uint16_t>(c.first_function), 0, 0, 0);
+        if (c.first_function == 11) {
+            EXPECT_EQ(first.cx, 0) << c.name;
+            EXPECT_EQ(first.dx, 0) << c.name;
+        }
+        EXPECT_FALSE(driver.reports_pending()) << c.name;
+        MouseRegisters now = position();
+        EXPECT_EQ(now.bx, c.buttons) << c.name;
+        const term::MouseReport& last = c.before.back();
+        EXPECT_EQ(now.cx, (last.column - 1) * 8) << c.name;
+        EXPECT_EQ(now.dx, (last.row - 1) * 8) << c.name;
+        MouseRegisters counts = motion_counts();
+        EXPECT_EQ(counts.cx, 0) << c.name;
+        EXPECT_EQ(counts.dx, 0) << c.name;
+    }
+    // After the first query a click is a click again.
+    driver.call(0, 0, 0, 0);
+    position();
+    driver.mouse_report(press(2, 5, 5));
+    driver.mouse_report(release(2, 5, 5));
+    EXPECT_EQ(position().bx, 2);
+    EXPECT_EQ(position().bx, 0);
 }
 
 TEST_F(TerminalMouseTest, AFullQueueTakesInItsOldestReport) {

@@ -314,6 +314,7 @@ TEST_F(TerminalOnPty, KeysThroughTheTerminal) {
 
 TEST_F(TerminalOnPty, MouseReportsGoToTheDriverAndKeysAreKept) {
     mouse->call(0, 0, 0, 0);
+    mouse->call(11, 0, 0, 0);  // the program's first query: it polls from here on
     std::string bytes = sent();
     EXPECT_NE(bytes.find("\x1b[?1003h"), std::string::npos);
     EXPECT_TRUE(screen.mouse_reporting());

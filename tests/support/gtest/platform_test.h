@@ -38,3 +38,32 @@ class PlatformTest : public ::testing::Test {
   private:
     bool drives_asked_;
 };
+
+// A PlatformTest with drive C mapped on a directory of its own, c_.
+class DriveCTest : public PlatformTest {
+  protected:
+    DriveCTest()
+        : PlatformTest(TestPlatformOptions().with_drives("C")), c_(test_platform_.drive('C')) {}
+
+    std::string c_;
+};
+
+// A fixture base with a new directory of its own under $TMPDIR (root_),
+// removed with everything in it after the test. A fixture's own SetUp calls
+// this one first.
+class TempDirTest : public ::testing::Test {
+  protected:
+    explicit TempDirTest(const char* prefix) : prefix_(prefix) {}
+    void SetUp() override {
+        root_ = make_temp_dir(prefix_);
+        ASSERT_FALSE(root_.empty()) << "cannot make a temporary directory " << prefix_;
+    }
+    void TearDown() override {
+        if (!root_.empty()) remove_host_tree(root_);
+    }
+
+    std::string root_;
+
+  private:
+    std::string prefix_;
+};
