@@ -8,8 +8,9 @@
 # so they run in a private mount namespace where those places are scratch
 # folders: /tmp and /srv are fresh, /dev holds the usual devices and a
 # floppy image as /dev/fd0, HOME is a scratch folder, and the project's
-# build/ is an overlay of this build, so that a configure or cpack of an
-# example leaves the build as it was. The programs are those of this build
+# folder and its build/ are overlays, so that what an example writes there
+# (a configure, a package, a report) leaves the tree and the build as they
+# were. The programs are those of this build
 # installed into a scratch prefix, first on the PATH; "sudo apt install
 # ./X.deb" unpacks the package into a scratch root instead of the system.
 #
@@ -93,8 +94,10 @@ make_image() {
 }
 
 # The places the examples name, as scratch folders.
-mkdir -p "$scratch"/{srv,tmp,dev-saved,upper,work,apt-root,bin} &&
+mkdir -p "$scratch"/{srv,tmp,dev-saved,source-real,build-real,apt-root,bin} &&
     mount --rbind /dev "$scratch/dev-saved" &&
+    mount --bind "$source_dir" "$scratch/source-real" &&
+    mount --bind "$build_dir" "$scratch/build-real" &&
     mount --bind "$scratch/srv" /srv &&
     mount -t tmpfs tmpfs /tmp &&
     mount -t tmpfs tmpfs /dev || {
@@ -134,12 +137,15 @@ chmod +x "$scratch/bin/sudo"
 fresh_world() {
     local installs=$1
     rm -rf /srv/* /tmp/* /tmp/.[!.]* "$scratch/home" "$scratch/apt-root"/* 2>/dev/null
-    # The build as it is, whatever an example of the last document set in it.
+    # The tree and the build as they are, whatever an example of the last
+    # document wrote there.
     umount "$build_dir" 2>/dev/null
-    rm -rf "$scratch/upper" "$scratch/work" && mkdir -p "$scratch/upper" "$scratch/work" &&
-        mount -t overlay overlay \
-            -o "lowerdir=$build_dir,upperdir=$scratch/upper,workdir=$scratch/work" "$build_dir" ||
-        return 1
+    umount "$source_dir" 2>/dev/null
+    rm -rf "$scratch/layers" && mkdir -p "$scratch"/layers/{source,source-work,build,build-work} &&
+        mount -t overlay overlay -o "lowerdir=$scratch/source-real,upperdir=$scratch/layers/source,\
+workdir=$scratch/layers/source-work" "$source_dir" &&
+        mount -t overlay overlay -o "lowerdir=$scratch/build-real,upperdir=$scratch/layers/build,\
+workdir=$scratch/layers/build-work" "$build_dir" || return 1
     mkdir -p /srv/set /srv/quorvel/images /srv/product "$scratch/home"
     cp -r "$set_dir"/. /srv/set/ && cp -r "$set_dir"/. /srv/quorvel/ &&
         cp -r "$scratch/product/QV" /srv/product/ &&
