@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "batch/commands.h"
 #include "batch/interpreter.h"
 #include "batch/messages.h"
 #include "batch/session.h"
@@ -72,6 +73,29 @@ int batch_run(const char* directory, const char* name, const char* params) {
         setup_frame(&frame, path, name, params);
         session.depth = 1;
         run_frame(&session, &frame);
+        result = session.errorlevel;
+    }
+    restore_drives(saved);
+    con_capture_interrupts(captured_before);
+    return result;
+}
+
+bool batch_is_command(const char* word) { return find_command(word) != nullptr; }
+
+int batch_run_line(const char* directory, const char* line) {
+    static DriveState saved;
+    static BatchSession session;
+    static BatchFrame frame;
+    save_drives(&saved);
+    bool captured_before = con_capture_interrupts(true);
+    int result = 1;
+    if (!enter(directory)) {
+        con_puts(batch_msg::INVALID_DIRECTORY);
+    } else {
+        batch_session_init(&session);
+        setup_frame(&frame, "", "", "");
+        session.depth = 1;
+        run_line(&session, &frame, line);
         result = session.errorlevel;
     }
     restore_drives(saved);

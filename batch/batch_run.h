@@ -9,3 +9,9 @@
 // are as they were. Returns the last ERRORLEVEL, or -1 (having said "Bad
 // command or file name") when there is no such batch program.
 int batch_run(const char* directory, const char* name, const char* params);
+// Whether word names an internal command (FOR, ECHO, COPY ...).
+bool batch_is_command(const char* word);
+// Runs one command line as typed at DOS's prompt (FOR takes %V there;
+// nothing else is replaced), in directory as batch_run does, with the same
+// care for the drives' state. Returns the ERRORLEVEL it leaves.
+int batch_run_line(const char* directory, const char* line);

@@ -10,14 +10,17 @@ struct CommandEntry {
 };
 
 const CommandEntry COMMANDS[] = {
-    {"CALL", command_call}, {"CD", command_cd},       {"CHDIR", command_cd},
-    {"CLS", command_cls},   {"COPY", command_copy},   {"DEL", command_del},
-    {"ECHO", command_echo}, {"ERASE", command_del},   {"EXIT", command_exit},
-    {"GOTO", command_goto}, {"IF", command_if},       {"MD", command_md},
-    {"MKDIR", command_md},  {"PAUSE", command_pause}, {"RD", command_rd},
-    {"REM", command_rem},   {"REN", command_ren},     {"RENAME", command_ren},
-    {"RMDIR", command_rd},  {"SET", command_set},     {"SHIFT", command_shift},
-    {"TYPE", command_type}, {"XCOPY", command_xcopy},
+    {"ATTRIB", command_attrib}, {"BREAK", command_break}, {"CALL", command_call},
+    {"CD", command_cd},         {"CHDIR", command_cd},    {"CHOICE", command_choice},
+    {"CLS", command_cls},       {"COPY", command_copy},   {"DEL", command_del},
+    {"DIR", command_dir},       {"ECHO", command_echo},   {"ERASE", command_del},
+    {"EXIT", command_exit},     {"FOR", command_for},     {"GOTO", command_goto},
+    {"IF", command_if},         {"MD", command_md},       {"MKDIR", command_md},
+    {"PATH", command_path},     {"PAUSE", command_pause}, {"PROMPT", command_prompt},
+    {"RD", command_rd},         {"REM", command_rem},     {"REN", command_ren},
+    {"RENAME", command_ren},    {"RMDIR", command_rd},    {"SET", command_set},
+    {"SHIFT", command_shift},   {"TYPE", command_type},   {"VER", command_ver},
+    {"VERIFY", command_verify}, {"VOL", command_vol},     {"XCOPY", command_xcopy},
 };
 
 }  // namespace

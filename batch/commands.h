@@ -21,6 +21,20 @@ void command_call(BatchSession* session, BatchFrame* frame, const char* rest);
 void command_shift(BatchSession* session, BatchFrame* frame, const char* rest);
 void command_exit(BatchSession* session, BatchFrame* frame, const char* rest);
 void command_set(BatchSession* session, BatchFrame* frame, const char* rest);
+// ATTRIB (commands_attrib.cpp).
+void command_attrib(BatchSession* session, BatchFrame* frame, const char* rest);
+// DIR, VER, VOL, PATH, BREAK, VERIFY, PROMPT (commands_info.cpp).
+void command_dir(BatchSession* session, BatchFrame* frame, const char* rest);
+void command_ver(BatchSession* session, BatchFrame* frame, const char* rest);
+void command_vol(BatchSession* session, BatchFrame* frame, const char* rest);
+void command_path(BatchSession* session, BatchFrame* frame, const char* rest);
+void command_break(BatchSession* session, BatchFrame* frame, const char* rest);
+void command_verify(BatchSession* session, BatchFrame* frame, const char* rest);
+void command_prompt(BatchSession* session, BatchFrame* frame, const char* rest);
+// CHOICE (commands_choice.cpp).
+void command_choice(BatchSession* session, BatchFrame* frame, const char* rest);
+// FOR (commands_for.cpp).
+void command_for(BatchSession* session, BatchFrame* frame, const char* rest);
 // IF (commands_if.cpp).
 void command_if(BatchSession* session, BatchFrame* frame, const char* rest);
 // Directories (commands_dirs.cpp).

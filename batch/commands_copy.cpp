@@ -42,11 +42,11 @@ void target_of(const CopyRequest& request, const char* name, char* out, int size
 }
 
 int copy_with_modes(const CopyRequest& request, const char* source, const char* target) {
-    if (request.source_mode != 'A' && request.target_mode != 'A')
-        return batch_copy_file(source, target);
+    bool ascii = request.source_modes[0] == 'A';
+    if (!ascii && request.target_mode != 'A') return batch_copy_file(source, target);
     int handle = dos_create(target);
     if (handle < 0) return handle;
-    int result = batch_append_file(source, handle, request.source_mode == 'A', nullptr);
+    int result = batch_append_file(source, handle, ascii, nullptr);
     if (result == 0 && request.target_mode == 'A' && dos_write(handle, &CTRL_Z, 1) != 1)
         result = dos::ERR_DISK_FULL;
     dos_close(handle);
@@ -96,7 +96,7 @@ int open_join_target(const CopyRequest& request, const char* first_source, char*
     if (handle < 0) return handle;
     long end = dos_seek(handle, 0, dos::SEEK_FROM_END);
     char last = 0;
-    if (request.source_mode != 'B' && end > 0 &&
+    if (request.source_modes[0] != 'B' && end > 0 &&
         dos_seek(handle, end - 1, dos::SEEK_FROM_START) >= 0 && dos_read(handle, &last, 1) == 1 &&
         last == CTRL_Z)
         dos_seek(handle, end - 1, dos::SEEK_FROM_START);
@@ -110,8 +110,10 @@ struct Join {
     bool lost = false;  // a source was the target itself
 };
 
+// One file of the source at index (its mode is the source's).
 void join_one(const CopyRequest& request, Join* join, const char* directory, const char* name,
-              bool first) {
+              int index) {
+    bool first = index == 0;
     char source[BATCH_PATH_SIZE];
     text::join_path(source, directory, name, sizeof source);
     if (join->handle < 0) {
@@ -126,7 +128,8 @@ void join_one(const CopyRequest& request, Join* join, const char* directory, con
     out_printf("%s\n", source);
     if (itself && !(first && request.target[0] == '\0')) join->lost = true;
     if (itself) return;
-    int result = batch_append_file(source, join->handle, request.source_mode != 'B', nullptr);
+    int result =
+        batch_append_file(source, join->handle, request.source_modes[index] != 'B', nullptr);
     if (result < 0 && result != dos::ERR_READ_FAULT) {
         out_puts(copy_error_message(result));
         join->failed = true;
@@ -141,7 +144,7 @@ void join_sources(const CopyRequest& request) {
         dos::FindBlock block;
         for (int found = dos_find_first(request.sources[i], FILES, &block);
              found >= 0 && !join.failed; found = dos_find_next(&block))
-            join_one(request, &join, directory, block.name, i == 0);
+            join_one(request, &join, directory, block.name, i);
     }
     if (join.handle < 0) {
         if (!join.failed) out_printf(batch_msg::FILE_NOT_FOUND_NAME, request.sources[0]);

@@ -50,7 +50,9 @@ void command_del(BatchSession*, BatchFrame*, const char* rest) {
     if (all_files(spec) && ask_choice(batch_msg::DELETE_ALL, "YN") != 'Y') return;
     for (; found >= 0; found = dos_find_next(&block)) {
         char path[BATCH_PATH_SIZE];
-        if (!text::join_path(path, directory, block.name, sizeof path) || dos_remove(path) < 0) {
+        // A read-only file stays, as DOS keeps it (ATTRIB -R first).
+        if ((block.attribute & dos::ATTR_READ_ONLY) != 0 ||
+            !text::join_path(path, directory, block.name, sizeof path) || dos_remove(path) < 0) {
             out_puts(batch_msg::ACCESS_DENIED);
             return;
         }

@@ -15,16 +15,26 @@ namespace {
 
 constexpr char CTRL_Z = 0x1A;
 
-// Writes the file to the screen up to its Ctrl+Z; false when it cannot be opened.
+// Writes the file up to its Ctrl+Z, its bytes as they are; false when it
+// cannot be opened. NUL reads as empty. Only what the file held when TYPE
+// began is shown: a file typed onto its own end ("TYPE A >> A") is
+// doubled, not grown until the disk is full.
 bool show_file(const char* path) {
+    if (names_nul(path)) return true;
     int handle = dos_open(path, dos::OPEN_READ);
     if (handle < 0) return false;
+    long left = dos_seek(handle, 0, dos::SEEK_FROM_END);
+    if (left < 0 || dos_seek(handle, 0, dos::SEEK_FROM_START) != 0) left = 0;
     char chunk[512];
     long got;
-    while ((got = dos_read(handle, chunk, sizeof chunk)) > 0) {
+    while (left > 0 &&
+           (got = dos_read(handle, chunk,
+                           left < static_cast<long>(sizeof chunk) ? static_cast<unsigned long>(left)
+                                                                  : sizeof chunk)) > 0) {
+        left -= got;
         const void* z = std::memchr(chunk, CTRL_Z, static_cast<size_t>(got));
         long shown = z ? static_cast<const char*>(z) - chunk : got;
-        for (long i = 0; i < shown; ++i) out_putc(static_cast<unsigned char>(chunk[i]));
+        out_bytes(chunk, static_cast<size_t>(shown));
         if (z != nullptr) break;
     }
     dos_close(handle);
@@ -57,7 +67,7 @@ void command_rem(BatchSession*, BatchFrame*, const char*) {}
 
 void command_pause(BatchSession* session, BatchFrame*, const char*) {
     out_puts(batch_msg::PAUSE);
-    int key = con_getch();
+    int key = in_getch();
     out_puts("\n");
     if (key == KEY_CTRL_C) ask_terminate(session);
 }

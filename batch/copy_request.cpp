@@ -26,29 +26,29 @@ void close_up_plus(const char* rest, char* out, int size) {
     out[used] = '\0';
 }
 
-bool split_sources(const char* word, CopyRequest* request) {
-    const char* p = word;
-    while (*p != '\0') {
-        const char* end = std::strchr(p, '+');
-        int length = end ? static_cast<int>(end - p) : static_cast<int>(std::strlen(p));
-        if (length > 0) {
-            if (request->source_count >= COPY_MAX_SOURCES || length >= BATCH_PATH_SIZE)
-                return false;
-            char* source = request->sources[request->source_count++];
-            std::memcpy(source, p, static_cast<size_t>(length));
-            source[length] = '\0';
-        }
-        p += length + (end ? 1 : 0);
-    }
-    return true;
+// One word of COPY's parameters: a name or a switch, up to a separator, a
+// '/' or a '+'.
+const char* next_token(const char* p, char* token, int size) {
+    int length = 0;
+    do {
+        if (length < size - 1) token[length++] = *p;
+        ++p;
+    } while (*p != '\0' && !is_word_separator(*p) && *p != '/' && *p != '+');
+    token[length] = '\0';
+    return p;
 }
 
+struct Parse {
+    int files = 0;        // names seen: the sources (one group) and the target
+    int mode = 0;         // the mode of the names that follow
+    int* last = nullptr;  // the mode of the name before the switch
+};
+
 // One switch; false for one COPY does not know.
-bool take_switch(const char* word, int files_seen, CopyRequest* request) {
+bool take_switch(const char* word, Parse* parse, CopyRequest* request) {
     if (is_switch(word, "/A") || is_switch(word, "/B")) {
-        int mode = text::ascii_upper(word[1]);
-        if (files_seen < 2) request->source_mode = mode;
-        if (files_seen != 1) request->target_mode = mode;
+        parse->mode = text::ascii_upper(word[1]);
+        if (parse->last != nullptr) *parse->last = parse->mode;
         return true;
     }
     if (is_switch(word, "/V")) {
@@ -58,33 +58,61 @@ bool take_switch(const char* word, int files_seen, CopyRequest* request) {
     return is_switch(word, "/Y") || is_switch(word, "/-Y");
 }
 
+// One name: a source (the first group, or after a '+') or the target.
+bool take_name(const char* word, bool joined, Parse* parse, CopyRequest* request) {
+    if (parse->files == 0 || joined) {
+        if (request->source_count >= COPY_MAX_SOURCES ||
+            std::strlen(word) >= static_cast<size_t>(BATCH_PATH_SIZE))
+            return false;
+        int at = request->source_count++;
+        text::copy_bounded(request->sources[at], word, BATCH_PATH_SIZE);
+        request->source_modes[at] = parse->mode;
+        parse->last = &request->source_modes[at];
+        parse->files = 1;
+        return true;
+    }
+    if (parse->files == 2) return false;
+    text::copy_bounded(request->target, word, sizeof request->target);
+    request->target_mode = parse->mode;
+    parse->last = &request->target_mode;
+    parse->files = 2;
+    return true;
+}
+
 }  // namespace
 
 bool parse_copy_request(const char* rest, CopyRequest* request) {
     std::memset(request, 0, sizeof *request);
     char text[BATCH_LINE_SIZE];
     close_up_plus(rest, text, sizeof text);
-    Words words;
-    split_words(text, true, &words);
-    int files = 0;
-    for (int i = 0; i < words.count; ++i) {
-        const char* word = words.word[i];
+    Parse parse;
+    bool joined = false;
+    for (const char* p = text; *p != '\0';) {
+        if (is_word_separator(*p)) {
+            ++p;
+            joined = false;
+            continue;
+        }
+        if (*p == '+') {
+            ++p;
+            joined = true;
+            continue;
+        }
+        char word[BATCH_PATH_SIZE];
+        p = next_token(p, word, sizeof word);
         if (word[0] == '/') {
-            if (take_switch(word, files, request)) continue;
+            if (take_switch(word, &parse, request)) continue;
             out_printf(batch_msg::INVALID_SWITCH, word);
             return false;
         }
-        if (files == 0 && !split_sources(word, request)) {
+        if (!take_name(word, joined, &parse, request)) {
             out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
             return false;
         }
-        if (files == 1) text::copy_bounded(request->target, word, sizeof request->target);
-        if (files == 2) {
-            out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
-            return false;
-        }
-        ++files;
+        joined = false;
     }
+    // Without a target the first source is added to, in the last mode said.
+    if (parse.files < 2) request->target_mode = parse.mode;
     if (request->source_count == 0) {
         out_puts(batch_msg::PARAMETER_MISSING);
         return false;

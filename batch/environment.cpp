@@ -1,5 +1,7 @@
 #include "batch/environment.h"
 
+#include <cstring>
+
 #include "batch/output.h"
 #include "batch/text.h"
 #include "common/text.h"
@@ -25,6 +27,8 @@ const char* batch_env_get(const BatchSession* session, const char* name) {
         const char* value = session->env.vars[at].value;
         return value[0] != '\0' ? value : nullptr;
     }
+    // The host's PATH names host directories: DOS's is only what PATH set.
+    if (std::strcmp(upper, "PATH") == 0) return nullptr;
     const char* host = dos_getenv(upper);
     return host != nullptr ? host : dos_getenv(name);
 }

@@ -5,7 +5,8 @@
 #include "batch/session.h"
 
 // The value of a variable (name in any case): the batch programs' own, or
-// else the host's; nullptr when it has none.
+// else the host's (not for PATH, whose host value names host directories);
+// nullptr when it has none.
 const char* batch_env_get(const BatchSession* session, const char* name);
 // Sets a variable (an empty value removes it); -1 when the table is full.
 int batch_env_set(BatchSession* session, const char* name, const char* value);

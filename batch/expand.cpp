@@ -15,7 +15,7 @@ void append(char* out, int size, int* used, const char* text) {
 
 const char* frame_arg(const BatchFrame* frame, int n) {
     int at = frame->shift + n;
-    return at >= 0 && at < frame->arg_count ? frame->args[at] : "";
+    return at >= 0 && at < frame->arg_count ? frame->arg_text + frame->arg_at[at] : "";
 }
 
 void expand_line(const BatchSession* session, const BatchFrame* frame, const char* line, char* out,

@@ -1,5 +1,6 @@
 #include "batch/interpreter.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "batch/commands.h"
@@ -42,24 +43,73 @@ void change_drive(const char* word) {
     if (drive < 0 || drive >= 26 || dos_get_drive() != drive) out_puts(batch_msg::INVALID_DRIVE);
 }
 
+// Keeps one parameter (cut to BATCH_ARG_SIZE - 1 characters); nothing when
+// the frame is full, which a line of BATCH_LINE_SIZE never makes it.
+void add_arg(BatchFrame* frame, int* used, const char* word, int length) {
+    if (length > BATCH_ARG_SIZE - 1) length = BATCH_ARG_SIZE - 1;
+    if (frame->arg_count >= BATCH_MAX_ARGS || *used + length + 1 > BATCH_ARGS_TEXT) return;
+    frame->arg_at[frame->arg_count++] = static_cast<short>(*used);
+    std::memcpy(frame->arg_text + *used, word, static_cast<size_t>(length));
+    frame->arg_text[*used + length] = '\0';
+    *used += length + 1;
+}
+
+// A name for a pipe's file in the root of the current drive that no file
+// has; false when every one is taken.
+bool pipe_file_name(char* path, int size) {
+    for (int n = 1; n <= 99; ++n) {
+        std::snprintf(path, static_cast<size_t>(size), "%c:\\PIPE%d.$$$", 'A' + dos_get_drive(), n);
+        dos::FindBlock block;
+        if (dos_find_first(path, dos::ATTR_ALL, &block) == dos::ERR_FILE_NOT_FOUND ||
+            dos_find_first(path, dos::ATTR_ALL, &block) == dos::ERR_NO_MORE_FILES)
+            return true;
+    }
+    return false;
+}
+
+// A line's first command, its input from input (a pipe's file) when given;
+// the command after a '|' gets the first one's output through a file of
+// its own, removed afterwards.
+void run_piped(BatchSession* session, BatchFrame* frame, const char* text, const char* input) {
+    char command[BATCH_LINE_SIZE], piped[BATCH_LINE_SIZE] = {};
+    text::copy_bounded(command, text, sizeof command);
+    char* bar = std::strchr(command, '|');
+    char pipe_path[BATCH_PATH_SIZE] = {};
+    if (bar != nullptr) {
+        text::copy_bounded(piped, bar + 1, sizeof piped);
+        *bar = '\0';
+        if (!pipe_file_name(pipe_path, sizeof pipe_path)) {
+            out_puts(batch_msg::PIPE_ERROR);
+            return;
+        }
+    }
+    Redirection saved;
+    bool ran = redirect_begin(command, bar != nullptr ? pipe_path : nullptr, input, &saved);
+    if (ran) {
+        run_command(session, frame, command);
+        redirect_end(saved);
+    }
+    if (bar == nullptr) return;
+    // A first command whose output went elsewhere ("a > X | b") leaves the
+    // second one an empty input.
+    int made = ran ? dos_open(pipe_path, dos::OPEN_READ) : -1;
+    if (ran && made < 0) made = dos_create(pipe_path);
+    if (made >= 0) dos_close(made);
+    if (ran && !session->stopped && !frame->done) run_piped(session, frame, piped, pipe_path);
+    dos_remove(pipe_path);
+}
+
+}  // namespace
+
+void run_line(BatchSession* session, BatchFrame* frame, const char* text) {
+    run_piped(session, frame, text, nullptr);
+}
+
 void echo_prompt(const char* text) {
     char directory[BATCH_PATH_SIZE];
     if (dos_getcwd(directory, sizeof directory) < 0) directory[0] = '\0';
     con_printf("\n%s>%s\n", directory, text);  // never redirected
 }
-
-// One line's command with its redirections; a pipe's second part after it.
-void run_line(BatchSession* session, BatchFrame* frame, const char* text) {
-    char command[BATCH_LINE_SIZE], piped[BATCH_LINE_SIZE];
-    text::copy_bounded(command, text, sizeof command);
-    if (redirect_begin(command, piped, sizeof piped)) {
-        run_command(session, frame, command);
-        redirect_end();
-    }
-    if (piped[0] != '\0' && !session->stopped && !frame->done) run_line(session, frame, piped);
-}
-
-}  // namespace
 
 void run_command(BatchSession* session, BatchFrame* frame, const char* text) {
     const char* p = skip_blanks(text);
@@ -119,11 +169,15 @@ bool setup_frame(BatchFrame* frame, const char* path, const char* name, const ch
     frame->offset = 0;
     frame->shift = 0;
     frame->done = false;
-    text::copy_bounded(frame->args[0], name, BATCH_ARG_SIZE);
-    Words words;
-    split_words(params, false, &words);
-    frame->arg_count = 1;
-    for (int i = 0; i < words.count && frame->arg_count < BATCH_MAX_ARGS; ++i)
-        text::copy_bounded(frame->args[frame->arg_count++], words.word[i], BATCH_ARG_SIZE);
+    frame->arg_count = 0;
+    int used = 0;
+    add_arg(frame, &used, name, static_cast<int>(std::strlen(name)));
+    for (const char* p = params; *p != '\0';) {
+        while (is_word_separator(*p)) ++p;
+        int length = 0;
+        while (p[length] != '\0' && !is_word_separator(p[length])) ++length;
+        if (length > 0) add_arg(frame, &used, p, length);
+        p += length;
+    }
     return true;
 }

@@ -4,7 +4,13 @@
 
 #include "batch/session.h"
 
-// Runs one command line (its %-replacements made).
+// Shows a command after the prompt of the current directory ("C:\DESIGN>"),
+// as echo on does; never redirected.
+void echo_prompt(const char* text);
+// Runs a line's command with its redirections (and a pipe's second part
+// after it); its %-replacements made.
+void run_line(BatchSession* session, BatchFrame* frame, const char* text);
+// Runs one command (its %-replacements made, its redirections taken out).
 void run_command(BatchSession* session, BatchFrame* frame, const char* text);
 // Runs the frame's lines until it is done or the session has stopped.
 void run_frame(BatchSession* session, BatchFrame* frame);
@@ -14,7 +20,9 @@ bool setup_frame(BatchFrame* frame, const char* path, const char* name, const ch
 // Where the batch program a command names is ("NAME", "NAME.BAT", "A:\X\NAME");
 // 1: a batch program, with its full path; 0: a program that is no batch
 // program, or nothing by that name.
-int find_batch_program(const char* word, char* path, int size);
+// With search_path (PATH's directories, joined by ';'), a name without a
+// directory not found in the current one is looked for there too.
+int find_batch_program(const char* word, char* path, int size, const char* search_path = nullptr);
 // A program named as a command: a batch program replaces the frame's (or,
 // with call, runs and comes back); anything else is a bad command.
 void run_program(BatchSession* session, BatchFrame* frame, const char* word, const char* params,

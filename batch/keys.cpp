@@ -34,7 +34,7 @@ void ask_terminate(BatchSession* session) {
 int ask_choice(const char* question, const char* choices) {
     out_puts(question);
     for (;;) {
-        int key = con_getch();
+        int key = in_getch();
         if (key == KEY_CTRL_C) {
             out_puts("^C\n");
             return KEY_CTRL_C;

@@ -26,10 +26,39 @@ inline constexpr char INVALID_PARAMETER[] = "Invalid parameter - %s\n";
 inline constexpr char OUT_OF_ENVIRONMENT[] = "Out of environment space\n";
 inline constexpr char NESTING_TOO_DEEP[] = "Insufficient memory\n";
 inline constexpr char BATCH_FILE_MISSING[] = "Batch file missing\n";
+inline constexpr char PIPE_ERROR[] = "Intermediate file error during pipe\n";
+inline constexpr char FOR_NESTED[] = "FOR cannot be nested\n";
 inline constexpr char ECHO_IS[] = "ECHO is %s\n";
 inline constexpr char PAUSE[] = "Press any key to continue . . .";
 inline constexpr char TERMINATE[] = "Terminate batch job (Y/N)?";
 inline constexpr char DELETE_ALL[] = "All files in directory will be deleted!\nAre you sure (Y/N)?";
+
+// CHOICE
+inline constexpr char CHOICE_BAD_KEYS[] =
+    "CHOICE: invalid choice switch syntax. Expected form: /C[:]choices\n";
+inline constexpr char CHOICE_BAD_TIMEOUT[] =
+    "CHOICE: invalid time-out switch syntax. Expected form /T[:]c,nn\n";
+inline constexpr char CHOICE_BAD_DEFAULT[] =
+    "CHOICE: Timeout default not in specified (or default) choices.\n";
+inline constexpr char CHOICE_BAD_SWITCH[] = "CHOICE: invalid switch - %s\n";
+
+// ATTRIB
+inline constexpr char ATTRIB_NOT_KEPT[] = "This disk keeps only the R attribute - %s\n";
+inline constexpr char ACCESS_DENIED_NAME[] = "Access denied - %s\n";
+inline constexpr char PARAMETER_FORMAT[] = "Parameter format not correct - %s\n";
+
+// DIR, VER, VOL, PATH, BREAK, VERIFY
+inline constexpr char VOLUME_NO_LABEL[] = " Volume in drive %c has no label";
+inline constexpr char DIR_OF[] = " Directory of %s";
+inline constexpr char DIR_FILES[] = "%9ld file(s) %14s bytes";
+inline constexpr char DIR_FREE[] = "%32s bytes free";
+inline constexpr char DIR_TOTAL[] = "Total files listed:";
+inline constexpr char DIR_CONTINUING[] = "(continuing %s)";
+inline constexpr char VERSION[] = "\nMS-DOS Version 6.22\n\n";
+inline constexpr char NO_PATH[] = "No Path\n";
+inline constexpr char BREAK_IS[] = "BREAK is %s\n";
+inline constexpr char VERIFY_IS[] = "VERIFY is %s\n";
+inline constexpr char ON_OR_OFF[] = "Must specify ON or OFF\n";
 
 // COPY
 inline constexpr char COPIED[] = "%9d file(s) copied\n";

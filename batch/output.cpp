@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "batch/file_copy.h"
+#include "batch/keys.h"
+#include "batch/messages.h"
 #include "batch/paths.h"
 #include "batch/text.h"
 #include "common/text.h"
@@ -18,24 +20,31 @@ enum Target { TO_SCREEN, TO_FILE, TO_NOWHERE };
 Target target = TO_SCREEN;
 int target_handle = -1;
 
-void out_write(const char* bytes, size_t count) {
+// Where keys come from: the keyboard, a file (its handle), or NUL.
+constexpr int NO_INPUT = -1;
+constexpr int INPUT_EMPTY = -2;
+int input_handle = NO_INPUT;
+
+void close_input(const Redirection& saved) {
+    if (input_handle >= 0 && input_handle != saved.input) dos_close(input_handle);
+    input_handle = saved.input;
+}
+
+// Text to where the output goes; a file gets DOS line ends unless raw.
+void out_write(const char* bytes, size_t count, bool raw = false) {
     if (target == TO_NOWHERE) return;
     if (target == TO_SCREEN) {
         for (size_t i = 0; i < count; ++i) con_putc(static_cast<unsigned char>(bytes[i]));
         return;
     }
-    for (size_t i = 0; i < count; ++i) {  // a file gets DOS line ends
+    if (raw) {
+        dos_write(target_handle, bytes, count);
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) {
         if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r')) dos_write(target_handle, "\r", 1);
         dos_write(target_handle, bytes + i, 1);
     }
-}
-
-bool is_nul(const char* name) {
-    char directory[BATCH_PATH_SIZE], leaf[BATCH_ARG_SIZE];
-    split_path(name, directory, sizeof directory, leaf, sizeof leaf);
-    char* dot = std::strpbrk(leaf, ".:");
-    if (dot != nullptr) *dot = '\0';
-    return text_equal_nocase(leaf, "NUL");
 }
 
 // Cuts the name after a '>' or '<' out of the line; p is at the sign.
@@ -51,7 +60,7 @@ void take_name(char* p, int sign_length, char* name, int size) {
 }
 
 bool open_target(const char* name, bool append) {
-    if (name[0] == '\0' || is_nul(name)) {
+    if (name[0] == '\0' || names_nul(name)) {
         target = TO_NOWHERE;
         return true;
     }
@@ -71,6 +80,8 @@ bool open_target(const char* name, bool append) {
 
 void out_puts(const char* text) { out_write(text, std::strlen(text)); }
 
+void out_bytes(const char* bytes, size_t count) { out_write(bytes, count, true); }
+
 void out_putc(int c) {
     char byte = static_cast<char>(c);
     out_write(&byte, 1);
@@ -88,32 +99,62 @@ int out_printf(const char* format, ...) {
     return length;
 }
 
-bool redirect_begin(char* line, char* piped, int piped_size) {
-    piped[0] = '\0';
-    char* bar = std::strchr(line, '|');
-    if (bar != nullptr) {
-        text::copy_bounded(piped, bar + 1, piped_size);
-        *bar = '\0';
-    }
-    char output[BATCH_PATH_SIZE] = {};
-    bool redirected = bar != nullptr, append = false;
+void redirect_save(Redirection* saved) {
+    saved->target = target;
+    saved->handle = target_handle;
+    saved->input = input_handle;
+}
+
+bool redirect_begin(char* line, const char* pipe_output, const char* pipe_input,
+                    Redirection* saved) {
+    redirect_save(saved);
+    char output[BATCH_PATH_SIZE] = {}, input[BATCH_PATH_SIZE] = {};
+    bool redirected = pipe_output != nullptr, append = false, from_file = pipe_input != nullptr;
+    if (pipe_output != nullptr) text::copy_bounded(output, pipe_output, sizeof output);
+    if (pipe_input != nullptr) text::copy_bounded(input, pipe_input, sizeof input);
     for (char* p = line; (p = std::strpbrk(p, "<>")) != nullptr;) {
         char name[BATCH_PATH_SIZE];
         bool out = *p == '>';
         int sign_length = out && p[1] == '>' ? 2 : 1;
-        if (out) append = sign_length == 2;
         take_name(p, sign_length, name, sizeof name);
         if (out) {
+            append = sign_length == 2;
             text::copy_bounded(output, name, sizeof output);
             redirected = true;
+        } else {
+            text::copy_bounded(input, name, sizeof input);
+            from_file = true;
         }
     }
-    if (!redirected) return true;
-    return open_target(bar != nullptr && output[0] == '\0' ? "NUL" : output, append);
+    if (from_file) {
+        int handle = names_nul(input) ? -1 : dos_open(input, dos::OPEN_READ);
+        if (handle < 0 && !names_nul(input)) {
+            con_puts(batch_msg::FILE_NOT_FOUND);
+            return false;
+        }
+        input_handle = handle >= 0 ? handle : INPUT_EMPTY;
+    }
+    if (redirected && !open_target(output, append)) {
+        close_input(*saved);
+        return false;
+    }
+    return true;
 }
 
-void redirect_end() {
-    if (target == TO_FILE) dos_close(target_handle);
-    target = TO_SCREEN;
-    target_handle = -1;
+void redirect_end(const Redirection& saved) {
+    if (target == TO_FILE && target_handle != saved.handle) dos_close(target_handle);
+    close_input(saved);
+    target = static_cast<Target>(saved.target);
+    target_handle = saved.handle;
 }
+
+bool input_redirected() { return input_handle != NO_INPUT; }
+
+int in_getch() {
+    if (input_handle == NO_INPUT) return con_getch();
+    unsigned char byte = 0;
+    if (input_handle == INPUT_EMPTY || dos_read(input_handle, &byte, 1) != 1) return KEY_ESCAPE;
+    return byte;
+}
+
+bool in_wait_key(int timeout_ms) { return input_handle != NO_INPUT || con_wait_key(timeout_ms); }

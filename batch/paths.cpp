@@ -102,3 +102,11 @@ void apply_template(const char* name, const char* pattern, char* out, int size) 
     out[used] = '.';
     std::strcpy(out + used + 1, ext);
 }
+
+bool names_nul(const char* path) {
+    char directory[BATCH_PATH_SIZE], leaf[BATCH_ARG_SIZE];
+    split_path(path, directory, sizeof directory, leaf, sizeof leaf);
+    char* dot = std::strpbrk(leaf, ".:");
+    if (dot != nullptr) *dot = '\0';
+    return text_equal_nocase(leaf, "NUL");
+}

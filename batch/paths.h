@@ -16,3 +16,6 @@ bool full_path(const char* path, char* out, int size);
 // A name under a template: '?' keeps the name's character, '*' the rest of
 // the part ("LT.DAT" under "*.BAK" is "LT.BAK").
 void apply_template(const char* name, const char* pattern, char* out, int size);
+// Whether the path names the device NUL ("NUL", "NUL.TXT", "SUB\\NUL:"),
+// which swallows what is written and reads as empty.
+bool names_nul(const char* path);

@@ -2,11 +2,13 @@
 // program) cannot run here and is a bad command.
 #include <cstring>
 
+#include "batch/environment.h"
 #include "batch/interpreter.h"
 #include "batch/messages.h"
 #include "batch/output.h"
 #include "batch/paths.h"
 #include "batch/text.h"
+#include "common/text.h"
 #include "platform/clib/con_io.h"
 #include "platform/clib/dos_calls.h"
 
@@ -19,7 +21,34 @@ bool file_exists(const char* path) {
 
 }  // namespace
 
-int find_batch_program(const char* word, char* path, int size) {
+namespace {
+
+int find_here(const char* word, char* path, int size);
+
+}  // namespace
+
+int find_batch_program(const char* word, char* path, int size, const char* search_path) {
+    int found = find_here(word, path, size);
+    if (found != 0 || search_path == nullptr || std::strpbrk(word, ":\\/") != nullptr) return found;
+    for (const char* p = search_path; *p != '\0';) {
+        const char* end = std::strchr(p, ';');
+        size_t length = end ? static_cast<size_t>(end - p) : std::strlen(p);
+        char candidate[BATCH_PATH_SIZE], directory[BATCH_PATH_SIZE];
+        if (length > 0 && length < sizeof directory) {
+            std::memcpy(directory, p, length);
+            directory[length] = '\0';
+            if (text::join_path(candidate, directory, word, sizeof candidate) &&
+                (found = find_here(candidate, path, size)) != 0)
+                return found;
+        }
+        p += length + (end ? 1 : 0);
+    }
+    return 0;
+}
+
+namespace {
+
+int find_here(const char* word, char* path, int size) {
     if (has_wildcards(word)) return 0;
     char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
     split_path(word, directory, sizeof directory, name, sizeof name);
@@ -42,10 +71,12 @@ int find_batch_program(const char* word, char* path, int size) {
     return 0;
 }
 
+}  // namespace
+
 void run_program(BatchSession* session, BatchFrame* frame, const char* word, const char* params,
                  bool call) {
     char path[BATCH_PATH_SIZE];
-    if (find_batch_program(word, path, sizeof path) != 1) {
+    if (find_batch_program(word, path, sizeof path, batch_env_get(session, "PATH")) != 1) {
         out_puts(batch_msg::BAD_COMMAND);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "installer/sequence/startup.h"
+#include "installer/services/file_copy.h"
 #include "installer/services/probes.h"
 #include "installer/services/prompts.h"
 #include "platform/clib/con_io.h"
@@ -78,11 +79,12 @@ void visit_directory(InstallState* state, DirectoryQueue* queue, const char* dir
     // The full path of an entry is made only where it is needed: for a
     // subdirectory and for the key file.
     char full_path[DOS_PATH_SIZE + sizeof block.name + 1];
-    for (int found = dos_find_first(
-             pattern, dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY | dos::SEARCH_WALK, &block);
-         found == 0; found = dos_find_next(&block)) {
+    int found =
+        dos_find_first(pattern, dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY | dos::SEARCH_WALK, &block);
+    for (; found == 0; found = dos_find_next(&block)) {
         if (block.attribute & dos::ATTR_DIRECTORY) {
-            if (block.name[0] == '.') continue;
+            // The walk takes no link to a directory for a directory.
+            if (block.name[0] == '.' || dos::found_through_link(block)) continue;
             if (queue->write_position > SCAN_QUEUE_LIMIT) return;
             int length =
                 std::snprintf(full_path, sizeof full_path, "%s\\%s", directory, block.name);
@@ -98,6 +100,12 @@ void visit_directory(InstallState* state, DirectoryQueue* queue, const char* dir
         }
         note_mouse_driver(state, directory, block.name);
     }
+    // A directory closed to the user holds nothing for the walk; one whose
+    // read fails holds what the walk cannot know: an installation there
+    // would be taken for none and installed over, so the run stops.
+    if (is_read_error(found))
+        stop_on_read_error("cannot read the directory", directory[0] != '\0' ? directory : "\\",
+                           found);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "common/sizes.h"
 #include "installer/services/command_processor.h"
 #include "installer/services/disk_list.h"
+#include "installer/services/disk_reports.h"
 #include "installer/services/file_copy.h"
 #include "installer/services/install_globals.h"
 #include "platform/clib/con_io.h"
@@ -61,7 +62,7 @@ void install_graphics(const char* target_dir, int metric) {
         if (block.attribute & dos::ATTR_DIRECTORY) continue;
         copy_file(block.name, "LIBRARY\\");
     }
-    check_copy_search_end(found);
+    check_copy_search_end(found, "*.PGR");
     dos_chdir("\\");
 }
 
@@ -110,5 +111,7 @@ int16_t install_disk_contents(int16_t disk_kind, int new_install, const char* ta
         default:
             break;
     }
+    // What the disk hid of its files is told once for the disk.
+    report_left_out_entries(source_drive);
     return 0;
 }

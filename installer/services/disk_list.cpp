@@ -6,6 +6,7 @@
 #include "common/sizes.h"
 #include "common/text.h"
 #include "installer/services/disk_reports.h"
+#include "installer/services/file_copy.h"
 #include "installer/services/install_globals.h"
 #include "installer/services/prompt_key.h"
 #include "platform/clib/con_io.h"
@@ -66,9 +67,14 @@ int file_exists(const char* directory, const char* name) {
     int length = std::snprintf(path, sizeof path, "%s%s%s", directory, separator, name);
     if (length < 0 || length >= static_cast<int>(sizeof path)) return 0;
     int handle = dos_open(path, dos::OPEN_READ);
-    if (handle < 0) return 0;
-    dos_close(handle);
-    return 1;
+    if (handle >= 0) {
+        dos_close(handle);
+        return 1;
+    }
+    // A file that cannot be read for an I/O error is no absent one: the
+    // answer would decide what is overwritten.
+    if (is_read_error(handle)) stop_on_read_error("cannot read", path, handle);
+    return 0;
 }
 
 int16_t disk_kind_of(const char* key_file) {

@@ -108,3 +108,32 @@ void report_file_failure(const char* what, const char* dos_path, const char* rea
     diag_host_path(dos_path, host, sizeof host);
     diag_report(what, host, reason);
 }
+
+void report_left_out_entries(const char* path) {
+    int drive = drive_of(path);
+    char names[DIAG_TEXT_SIZE];
+    char root[DIAG_TEXT_SIZE];
+    int count = dos_left_out_entries(drive, names, sizeof names, root, sizeof root);
+    if (count <= 0) return;
+    char reason[DIAG_TEXT_SIZE * 2];
+    int length = std::snprintf(reason, sizeof reason,
+                               "%d %s left out (no DOS name, or one name in several letter "
+                               "cases):",
+                               count, count == 1 ? "entry" : "entries");
+    int listed = 0;
+    for (const char* name = names; *name != '\0'; name += std::strlen(name) + 1) {
+        char quoted[DIAG_TEXT_SIZE];
+        diag_quote(name, quoted, sizeof quoted);
+        int put = std::snprintf(reason + length, sizeof reason - static_cast<size_t>(length),
+                                "%s %s", listed > 0 ? "," : "", quoted);
+        if (put < 0 || length + put >= static_cast<int>(sizeof reason)) break;
+        length += put;
+        ++listed;
+    }
+    if (count > listed && length < static_cast<int>(sizeof reason))
+        std::snprintf(reason + length, sizeof reason - static_cast<size_t>(length), " and %d more",
+                      count - listed);
+    char what[24];
+    std::snprintf(what, sizeof what, "disk of drive %c", static_cast<char>('A' + drive));
+    diag_report(what, root, reason);
+}

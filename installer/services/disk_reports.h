@@ -26,3 +26,9 @@ void report_no_mouse_driver(const char* source_drive);
 // A file at dos_path could not be handled (what: "cannot create"): its
 // host path and the reason.
 void report_file_failure(const char* what, const char* dos_path, const char* reason);
+
+// The disk in the drive of path ("A:") left entries of its directories out
+// (names that are no DOS names, or one name in several letter cases): one
+// line naming the disk and up to a few of them, then how many more. Nothing
+// when it left none out, or told them before.
+void report_left_out_entries(const char* path);

@@ -133,23 +133,31 @@ void put_in_place(int temp, const char* temp_path, const char* final_path,
                         temp_path, dos_error_text(result));
     // With the verify flag on, the new contents reach stable storage before
     // they take the final name.
+    // A failed step removes the temporary file (the handle is closed
+    // whatever the close gives); the old file stays whole under its name.
     result = dos_verify() ? dos_commit(temp) : 0;
     if (result < 0) {
+        report_file_failure("cannot commit", temp_path, dos_error_text(result));
         dos_close(temp);
-        fail_saying(CLOSE_FAILED, 12, renamed_dir, "cannot commit", temp_path,
-                    dos_error_text(result));
+        dos_remove(temp_path);
+        fail(CLOSE_FAILED, 12, renamed_dir);
     }
     result = dos_close(temp);
-    if (result < 0)
-        fail_saying(CLOSE_FAILED, 12, renamed_dir, "cannot close", temp_path,
-                    dos_error_text(result));
+    if (result < 0) {
+        report_file_failure("cannot close", temp_path, dos_error_text(result));
+        dos_remove(temp_path);
+        fail(CLOSE_FAILED, 12, renamed_dir);
+    }
 
     // The rename replaces an old file of the final name in one step: until
     // then the old file stays whole.
     result = dos_rename(temp_path, final_path);
-    if (result < 0)
-        fail_saying("\n\aError renaming temporary file\n\n", 13, renamed_dir,
-                    "cannot rename the temporary file to", final_path, dos_error_text(result));
+    if (result < 0) {
+        report_file_failure("cannot rename the temporary file to", final_path,
+                            dos_error_text(result));
+        dos_remove(temp_path);
+        fail("\n\aError renaming temporary file\n\n", 13, renamed_dir);
+    }
 }
 
 // copy_file without the flush of target_dir's entries.
@@ -234,14 +242,43 @@ int16_t copy_disk_files(const char* pattern, const char* target_dir, int only_ne
         }
         ++count;
     }
-    check_copy_search_end(found, renamed ? target_dir : nullptr);
+    check_copy_search_end(found, search, renamed ? target_dir : nullptr);
     // One flush for all the files renamed into the directory.
     if (renamed) flush_directory(target_dir);
     return count;
 }
 
-void check_copy_search_end(int result, const char* renamed_dir) {
-    if (result != dos::ERR_NO_MORE_FILES && result != dos::ERR_FILE_NOT_FOUND &&
-        result != dos::ERR_PATH_NOT_FOUND)
-        fail(READ_FAILED, 11, renamed_dir);
+void check_copy_search_end(int result, const char* search_path, const char* renamed_dir) {
+    if (result == dos::ERR_NO_MORE_FILES || result == dos::ERR_FILE_NOT_FOUND ||
+        result == dos::ERR_PATH_NOT_FOUND)
+        return;
+    // The directory searched: the path up to its pattern ("." for none).
+    char directory[DOS_PATH_SIZE];
+    size_t keep = std::strlen(search_path);
+    while (keep > 0 && !text::is_separator(search_path[keep - 1]) && search_path[keep - 1] != ':')
+        --keep;
+    if (keep >= sizeof directory) keep = sizeof directory - 1;
+    std::memcpy(directory, search_path, keep);
+    directory[keep] = '\0';
+    if (keep == 0) text::copy_bounded(directory, ".", sizeof directory);
+    fail_saying(READ_FAILED, 11, renamed_dir, "cannot read the directory", directory,
+                dos_error_text(result));
+}
+
+bool is_read_error(int result) {
+    switch (result) {
+        case dos::ERR_FILE_NOT_FOUND:
+        case dos::ERR_PATH_NOT_FOUND:
+        case dos::ERR_ACCESS_DENIED:
+        case dos::ERR_NO_MORE_FILES:
+        case dos::ERR_INVALID_DRIVE:
+        case dos::ERR_INVALID_FUNCTION:
+            return false;
+        default:
+            return result < 0;
+    }
+}
+
+void stop_on_read_error(const char* what, const char* dos_path, int result) {
+    fail_saying(READ_FAILED, 11, nullptr, what, dos_path, dos_error_text(result));
 }

@@ -33,8 +33,20 @@ void flush_directory(const char* directory);
 // negative DOS error (a directory that exists already gives one).
 int make_flushed_directory(const char* path);
 
-// A search of a directory to copy from that ended on a failure (a directory
-// that cannot be read) rather than on its last match is a read error of the
-// disk: the copy's read-error message, status 11 (after the entries of
-// files already renamed into renamed_dir, if given, are flushed).
-void check_copy_search_end(int result, const char* renamed_dir = nullptr);
+// A search (of the pattern search_path) of a directory to copy from that
+// ended on a failure (a directory that cannot be read, an entry that cannot
+// be looked at) rather than on its last match is a read error of the disk:
+// the copy's read-error message, status 11 and a line on standard error
+// naming the directory and the reason (after the entries of files already
+// renamed into renamed_dir, if given, are flushed).
+void check_copy_search_end(int result, const char* search_path, const char* renamed_dir = nullptr);
+
+// Whether a DOS call's error is a read error (an I/O error, a shortage of
+// descriptors, any failure but a refusal or an absence) rather than "not
+// there" or "not for you".
+bool is_read_error(int result);
+
+// A read error met where the answer decides what the installer reads or
+// overwrites (the walk of the hard disk, the probe of a file): the copy's
+// read-error message, status 11 and a line "what: host path: reason".
+[[noreturn]] void stop_on_read_error(const char* what, const char* dos_path, int result);

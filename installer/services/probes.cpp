@@ -5,6 +5,7 @@
 
 #include "common/sizes.h"
 #include "datafile/tagged_format.h"
+#include "installer/services/file_copy.h"
 #include "installer/services/install_globals.h"
 #include "platform/clib/dos_calls.h"
 
@@ -69,6 +70,7 @@ int16_t close_with(int handle, int16_t result) {
 
 uint16_t read_product_kind(const char* path) {
     int handle = dos_open(path, dos::OPEN_READ);
+    if (handle < 0 && is_read_error(handle)) stop_on_read_error("cannot read", path, handle);
     if (handle < 0) return KIND_OPEN_FAILED;
 
     uint16_t kind = 0;
@@ -101,6 +103,7 @@ int16_t probe_lsystem(const char* directory) {
     int length = std::snprintf(path, sizeof path, "%s\\LSYSTEM.DAT", directory);
     if (length < 0 || length >= static_cast<int>(sizeof path)) return LSYSTEM_NO_FILE;
     int handle = dos_open(path, dos::OPEN_READ);
+    if (handle < 0 && is_read_error(handle)) stop_on_read_error("cannot read", path, handle);
     if (handle < 0) return LSYSTEM_NO_FILE;
 
     uint16_t word = 0;

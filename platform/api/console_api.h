@@ -53,6 +53,13 @@ class ConsoleApi {
     }
     virtual bool take_interrupt() { return false; }
     virtual int read_key() = 0;
+    // Waits up to timeout_ms for a key: true once one waits (or input has
+    // ended), false when the time ran out (or a signal came first: the
+    // caller looks at its clock and waits again).
+    virtual bool wait_key(int timeout_ms) {
+        (void)timeout_ms;
+        return key_ready();
+    }
 
     // Standard error, unbuffered.
     virtual void write_error(const char* bytes, size_t count) = 0;

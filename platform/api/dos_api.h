@@ -70,6 +70,16 @@ struct FindBlock {
 #pragma pack(pop)
 static_assert(sizeof(FindBlock) == 43, "the DOS find block is 43 bytes");
 
+// The last reserved byte of a find block marks a found directory that is a
+// symbolic link to one (set by names-only searches, as the walk uses them;
+// 0 otherwise): a search finds it as the directory it is, and a walk that
+// takes no link for a directory tells it by this mark.
+constexpr size_t FIND_LINK_MARK_AT = 20;
+constexpr unsigned char FIND_LINK_MARK = 'L';
+inline bool found_through_link(const FindBlock& block) {
+    return block.reserved[FIND_LINK_MARK_AT] == FIND_LINK_MARK;
+}
+
 // What DOS function 0x36 reports.
 struct FreeSpace {
     uint16_t sectors_per_cluster;
@@ -129,6 +139,24 @@ class DosApi {
     virtual int remove_dir(const char* path) {
         (void)path;
         return ERR_ACCESS_DENIED;
+    }
+    // The attribute bits of a file or directory (as a search reports them).
+    virtual int get_attributes(const char* path, unsigned* attributes) {
+        FindBlock block;
+        int result = find_first(path, ATTR_ALL, &block);
+        if (result == ERR_NO_MORE_FILES) result = ERR_FILE_NOT_FOUND;
+        if (result < 0) return result;
+        *attributes = block.attribute;
+        return 0;
+    }
+    // Gives a file the attribute bits (read-only, hidden, system, archive).
+    // ERR_INVALID_FUNCTION when the disk cannot keep a bit that changes (a
+    // host folder keeps only read-only, as the file's write permission);
+    // nothing is changed then.
+    virtual int set_attributes(const char* path, unsigned attributes) {
+        (void)path;
+        (void)attributes;
+        return ERR_INVALID_FUNCTION;
     }
     // Which disk of a drive's list is in it (0 = the first; -1 for an
     // unmapped drive). A drive without a changer has its one disk.

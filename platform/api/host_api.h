@@ -13,6 +13,9 @@ class HostApi {
     virtual ~HostApi() = default;
     virtual const char* get_env(const char* name) = 0;  // nullptr when not set
     virtual void local_time(std::tm* out) = 0;
+    // A clock that only goes forward, in milliseconds from some start (for
+    // waits with a time limit).
+    virtual int64_t clock_ms() = 0;
     // Memory still obtainable by the process, in bytes.
     virtual uint64_t available_memory() = 0;
     // Runs program with its arguments (no shell) in host_directory; returns

@@ -41,6 +41,17 @@ class HostPathsApi {
         if (size > 0) text[0] = '\0';
         return 0;
     }
+    // The host entries the disk in the drive has left out of its
+    // directories read so far (names that are no DOS names, names that
+    // differ from another only in letter case) and that were not told
+    // before: how many, with up to a few of them in text (each a path below
+    // the disk's root, ended by a NUL, the list by an empty one) and the
+    // disk's host directory in root. They count as told afterwards.
+    virtual int left_out_entries(int /*drive*/, char* text, int size, char* root, int root_size) {
+        if (size > 1) text[0] = text[1] = '\0';
+        if (root_size > 0) root[0] = '\0';
+        return 0;
+    }
 };
 
 }  // namespace dos

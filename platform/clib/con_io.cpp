@@ -101,6 +101,10 @@ int con_getch() {
     con_exit(1);
 }
 
+bool con_wait_key(int timeout_ms) {
+    return pushed_back_key >= 0 || g_platform->console->wait_key(timeout_ms);
+}
+
 void con_ungetch(int key) { pushed_back_key = key & 0xFF; }
 
 int con_poll_key() {

@@ -31,6 +31,8 @@ bool con_key_waiting();
 bool con_output_unseen();
 int con_getch();
 void con_set_input_end_key(int key);
+// Waits up to timeout_ms for a key (see con::ConsoleApi::wait_key).
+bool con_wait_key(int timeout_ms);
 // Gives one key back: the next con_getch returns it (and con_key_waiting
 // says a key waits) before the keyboard is read again.
 void con_ungetch(int key);

@@ -138,3 +138,39 @@ void diag_host_path(const char* dos_path, char* host_path, int size) {
         return;
     }
 }
+
+void diag_quote(const char* text, char* quoted, int size) {
+    if (size <= 0) return;
+    size_t room = static_cast<size_t>(size);
+    size_t at = 0;
+    auto put = [&](const char* piece, size_t length) {
+        // Room kept for the closing quote, "..." and the NUL.
+        if (at + length + 5 > room) return false;
+        std::memcpy(quoted + at, piece, length);
+        at += length;
+        return true;
+    };
+    put("\"", 1);
+    bool whole = true;
+    for (const char* p = text; *p != '\0'; ++p) {
+        char piece[2] = {'\\', *p};
+        bool escaped = *p == '"' || *p == '\\';
+        if (!put(escaped ? piece : piece + 1, escaped ? 2 : 1)) {
+            whole = false;
+            break;
+        }
+    }
+    if (!whole && at + 3 < room) {
+        std::memcpy(quoted + at, "...", 3);
+        at += 3;
+    }
+    if (at + 1 < room) quoted[at++] = '"';
+    quoted[at < room ? at : room - 1] = '\0';
+}
+
+int dos_left_out_entries(int drive, char* names, int size, char* root, int root_size) {
+    dos::HostPathsApi* paths = host_paths();
+    if (size > 1) names[0] = names[1] = '\0';
+    if (root_size > 0) root[0] = '\0';
+    return paths ? paths->left_out_entries(drive, names, size, root, root_size) : 0;
+}

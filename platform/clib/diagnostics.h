@@ -48,3 +48,15 @@ int dos_drive_refusal(int drive, char* text, int size);
 // (in any case) first, each group in name order, joined by ':'. Returns how
 // many hold it (0: none, or the folder cannot be read).
 int host_sub_folders_holding(const char* host_folder, const char* name, char* text, int size);
+
+// One name of a list in a line's part: in double quotes, with a backslash
+// before a double quote or a backslash, so that the names stay apart (the
+// line's quoting writes its control bytes as escapes). Cut short with "..."
+// when it does not fit.
+void diag_quote(const char* text, char* quoted, int size);
+
+// The entries the disk in the drive left out of its directories read so far
+// for their names and not told before: how many (0: none), up to a few of
+// them in names (paths below the disk's root, each ended by a NUL, the list
+// by an empty one), the disk's host directory in root.
+int dos_left_out_entries(int drive, char* names, int size, char* root, int root_size);

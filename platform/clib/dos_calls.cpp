@@ -38,6 +38,12 @@ int dos_remove(const char* path) { return noted(g_platform->dos->remove(path)); 
 int dos_rename(const char* from, const char* to) {
     return noted(g_platform->dos->rename(from, to));
 }
+int dos_getfileattr(const char* path, unsigned* attributes) {
+    return noted(g_platform->dos->get_attributes(path, attributes));
+}
+int dos_setfileattr(const char* path, unsigned attributes) {
+    return noted(g_platform->dos->set_attributes(path, attributes));
+}
 int dos_mkdir(const char* path) { return noted(g_platform->dos->make_dir(path)); }
 int dos_commit_dir(const char* path) { return noted(g_platform->dos->commit_dir(path)); }
 int dos_chdir(const char* path) { return noted(g_platform->dos->change_dir(path)); }

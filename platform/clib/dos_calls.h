@@ -27,6 +27,9 @@ int dos_getcwd(char* buffer, int size);
 int dos_getdcwd(int drive, char* buffer, int size);
 int dos_find_first(const char* spec, unsigned attributes, dos::FindBlock* block);
 int dos_find_next(dos::FindBlock* block);
+// The attribute bits of an entry (_dos_getfileattr) and setting a file's.
+int dos_getfileattr(const char* path, unsigned* attributes);
+int dos_setfileattr(const char* path, unsigned attributes);
 int dos_free_space(int drive, dos::FreeSpace* space);
 void dos_set_verify(bool on);
 bool dos_verify();  // the verify flag as last set

@@ -6,6 +6,8 @@
 #include <ctime>
 
 void host_local_time(std::tm* out);
+// Milliseconds of a clock that only goes forward (for waits with a limit).
+int64_t host_clock_ms();
 // Memory still obtainable by the process, in bytes.
 uint64_t host_available_memory();
 // Runs program with its arguments (no shell) in host_directory; returns its

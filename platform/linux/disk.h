@@ -23,6 +23,14 @@ constexpr int DISK_GONE = -1000;
 // DISK_GONE as the programs see it.
 inline int dos_error(int result) { return result == DISK_GONE ? ERR_FILE_NOT_FOUND : result; }
 
+// Whether a disk's error says that a directory is there but cannot be read
+// (for permission, an I/O error, a shortage of descriptors): never taken for
+// a missing or an empty one.
+inline bool cannot_be_read(int result) {
+    return result == ERR_ACCESS_DENIED || result == ERR_READ_FAULT ||
+           result == ERR_TOO_MANY_OPEN_FILES;
+}
+
 // What a directory search reports of an entry.
 struct EntryStatus {
     bool directory = false;
@@ -51,7 +59,14 @@ struct DirectoryRead {
     FileTime stamp{};                     // the directory's change mark when read
     bool stamp_known = true;              // false: stamp was not taken
     bool disk_order = false;              // searches keep the disk's order (else sorted)
+    // Files and directories left out because their names are no DOS names
+    // (their host names; the first few, and how many in all).
+    std::vector<std::string> left_out;
+    size_t left_out_count = 0;
 };
+
+// How many left-out names a read keeps (it counts the others).
+constexpr size_t LEFT_OUT_KEPT = 8;
 
 // A directory held open while a search walks it: the status of its
 // entries without walking the path again.
@@ -114,6 +129,14 @@ class Disk {
     virtual int remove_dir(const std::string& path) = 0;  // an empty directory
     // The directory's entries to stable storage: 0 or a negative DOS error.
     virtual int sync_directory(const std::string& directory) = 0;
+    // Gives the file the attribute bits `to` (it has `from`): ERR_INVALID_FUNCTION
+    // when the disk cannot keep a bit that changes. A disk image refuses it.
+    virtual int set_attributes(const std::string& path, unsigned from, unsigned to) {
+        (void)path;
+        (void)from;
+        (void)to;
+        return ERR_WRITE_PROTECTED;
+    }
 };
 
 }  // namespace dos

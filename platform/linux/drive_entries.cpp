@@ -27,30 +27,42 @@ int DriveEntries::leaf_of(const char* path, int invalid_error, Resolved* where) 
     return 0;
 }
 
-bool DriveEntries::try_other_disk(int drive, const char* upper) {
+// A disk's read error that is no missing file: an I/O error (a damaged disk)
+// or a shortage of descriptors. A directory closed to the user holds no file
+// it can open (another disk of a changer may have it).
+namespace {
+bool read_failed(int error) { return error == ERR_READ_FAULT || error == ERR_TOO_MANY_OPEN_FILES; }
+}  // namespace
+
+int DriveEntries::try_other_disk(int drive, const char* upper) {
     const Drive& d = drives_.drive(drive);
     for (size_t k = 0; k < d.disks.size(); ++k) {
         if (static_cast<int>(k) == d.disk) continue;
         Entry entry;
-        if (listings_.lookup({drive, d.disks[k].get(), d.disks[k]->root()}, upper, &entry)) {
+        int error = ERR_FILE_NOT_FOUND;
+        if (listings_.lookup({drive, d.disks[k].get(), d.disks[k]->root()}, upper, &entry,
+                             &error)) {
             drives_.insert(drive, static_cast<int>(k));
-            return true;
+            return 1;
         }
+        if (read_failed(error)) return error;
     }
-    return false;
+    return 0;
 }
 
 int DriveEntries::find_for_open(Resolved& where, int mode, Entry* entry) {
     int error = ERR_FILE_NOT_FOUND;
     if (paths_.find_leaf(where, entry, &error)) return 0;
-    if (error == ERR_READ_FAULT) return error;  // a damaged disk: no missing file
+    if (read_failed(error)) return error;
     // A drive with a changer puts in the first other disk that has the
     // file, for a file opened for reading in the root.
-    if (mode != OPEN_READ || !where.directories.empty() ||
-        !try_other_disk(where.place.drive, where.leaf_upper))
-        return ERR_FILE_NOT_FOUND;
+    if (mode != OPEN_READ || !where.directories.empty()) return ERR_FILE_NOT_FOUND;
+    int other = try_other_disk(where.place.drive, where.leaf_upper);
+    if (other <= 0) return other < 0 ? other : ERR_FILE_NOT_FOUND;
     where.place = paths_.place(where.place.drive, {});
-    return paths_.find_leaf(where, entry) ? 0 : ERR_FILE_NOT_FOUND;
+    error = ERR_FILE_NOT_FOUND;
+    if (paths_.find_leaf(where, entry, &error)) return 0;
+    return read_failed(error) ? error : ERR_FILE_NOT_FOUND;
 }
 
 int DriveEntries::open(const char* path, int mode) {

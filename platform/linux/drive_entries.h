@@ -33,7 +33,9 @@ class DriveEntries {
     int leaf_of(const char* path, int invalid_error, Resolved* where);
     // The entry to open, from another disk of a changer drive if need be.
     int find_for_open(Resolved& where, int mode, Entry* entry);
-    bool try_other_disk(int drive, const char* upper);
+    // 1: another disk that has the file is put in; 0: none has it; or the
+    // read error of a disk.
+    int try_other_disk(int drive, const char* upper);
     int move_entry(const Resolved& source, const Resolved& target, const Entry& moving,
                    const std::string& to_name);
 

@@ -45,13 +45,15 @@ class HostOpenDirectory : public OpenDirectory {
 
     int status(EntryStatus* out) override {
         struct stat st;
-        if (::fstat(fd_, &st) != 0) return ERR_FILE_NOT_FOUND;
+        if (::fstat(fd_, &st) != 0) return error_of(errno, ERR_READ_FAULT);
         fill_status(*context_, st, out);
         return 0;
     }
+    // DISK_GONE for an entry that is no longer there; any other failure
+    // (a refusal, an I/O error) is the disk's error.
     int entry_status(const char* name, EntryStatus* out) override {
         struct stat st;
-        if (::fstatat(fd_, name, &st, 0) != 0) return ERR_FILE_NOT_FOUND;
+        if (::fstatat(fd_, name, &st, 0) != 0) return gone_or_error_of(errno, ERR_READ_FAULT);
         fill_status(*context_, st, out);
         return 0;
     }
@@ -61,7 +63,7 @@ class HostOpenDirectory : public OpenDirectory {
     std::shared_ptr<const HostDiskContext> context_;
 };
 
-class HostDirectoryDisk : public Disk {
+class HostDirectoryDisk : public Disk, public DescriptorHolder {
   public:
     HostDirectoryDisk(const std::string& root, int drive,
                       std::shared_ptr<const HostDiskContext> context)
@@ -84,22 +86,50 @@ class HostDirectoryDisk : public Disk {
     int make_dir(const std::string& path) override;
     int remove_dir(const std::string& path) override;
     int sync_directory(const std::string& directory) override;
+    int set_attributes(const std::string& path, unsigned from, unsigned to) override;
 
     ~HostDirectoryDisk() override {
-        for (KeptDirectory& kept : kept_)
-            if (kept.fd >= 0) ::close(kept.fd);
-        if (parent_.fd >= 0) ::close(parent_.fd);
+        let_go_of_directories();
+        context_->release(this);
     }
     HostDirectoryDisk(const HostDirectoryDisk&) = delete;
     HostDirectoryDisk& operator=(const HostDirectoryDisk&) = delete;
 
+    void let_go_of_directories() override;
+
   private:
+    // A call that meets a shortage of descriptors is made once more after
+    // the layer's held directories are let go of.
+    template <typename Call>
+    int retrying(Call call) {
+        int result = call();
+        if (result == ERR_TOO_MANY_OPEN_FILES && context_->let_go()) result = call();
+        return result;
+    }
+    int read_directory_once(const std::string& directory, DirectoryRead* out,
+                            std::unique_ptr<OpenDirectory>* keep);
+    int open_directory_once(const std::string& directory, std::unique_ptr<OpenDirectory>* keep);
+    int open_file_once(const std::string& path, int mode, std::unique_ptr<DiskFile>* out);
+    int create_file_once(const std::string& path, std::unique_ptr<DiskFile>* out);
+    int remove_file_once(const std::string& path);
+    int rename_once(const std::string& from, const std::string& to);
+    int make_dir_once(const std::string& path);
+    int sync_directory_once(const std::string& directory);
+
     // Whether a directory entry is visible, and whether it is a directory.
-    bool visible(int fd, const std::string& directory, const dirent64& entry,
-                 DirectoryEntry* item) const;
+    // *failed gets the host's error when the entry cannot be looked at for
+    // another reason than that it is gone or leads nowhere.
+    bool visible(int fd, const std::string& directory, const dirent64& entry, DirectoryEntry* item,
+                 int* failed) const;
     // The visible entries, from the kernel's records of the directory; 0 or
     // the host's error number.
     int read_entries(int fd, const std::string& directory, DirectoryRead* out);
+    // A file or directory of the read under way left out for its name.
+    void note_left_out(const char* name) const {
+        if (reading_ == nullptr) return;
+        if (reading_->left_out.size() < LEFT_OUT_KEPT) reading_->left_out.emplace_back(name);
+        ++reading_->left_out_count;
+    }
     // The directory of path opened for a change in it, and the name in it.
     int open_parent(const std::string& path, int* dir_fd, std::string* name);
     // Holds fd (a directory just read) open as the one of its path.
@@ -138,14 +168,35 @@ class HostDirectoryDisk : public Disk {
     // The parent last opened for the directories in it (no file is opened
     // relative to it: no listing was read through it). See let_go_of_parent.
     KeptDirectory parent_;
+    DirectoryRead* reading_ = nullptr;  // the read under way
     alignas(8) char records_[32 * 1024];
 };
 
+// Whether the host error of a look at an entry means only that the entry
+// leads nowhere the user may go (gone, a dangling link, a loop of links, a
+// link into a directory closed to the user): such an entry is invisible.
+// Any other error (an I/O error) is a failure of the directory's read.
+bool leads_nowhere(int host_error) {
+    return host_error == ENOENT || host_error == ELOOP || host_error == ENOTDIR ||
+           host_error == EACCES || host_error == EPERM;
+}
+
+// Whether an entry is a file or a directory (following a link).
+bool file_or_directory(int fd, const dirent64& entry) {
+    if (entry.d_type == DT_REG || entry.d_type == DT_DIR) return true;
+    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
+    struct stat st;
+    return ::fstatat(fd, entry.d_name, &st, 0) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
+}
+
 bool HostDirectoryDisk::visible(int fd, const std::string& directory, const dirent64& entry,
-                                DirectoryEntry* item) const {
+                                DirectoryEntry* item, int* failed) const {
     const char* name = entry.d_name;
     size_t length = std::strlen(name);
-    if (!name_valid(name, length)) return false;
+    if (!name_valid(name, length)) {
+        if (name[0] != '.' && file_or_directory(fd, entry)) note_left_out(name);
+        return false;
+    }
     std::memcpy(item->name, name, length + 1);
     item->directory = false;
     item->link = entry.d_type == DT_LNK;
@@ -158,7 +209,10 @@ bool HostDirectoryDisk::visible(int fd, const std::string& directory, const dire
     struct stat st;
     if (entry.d_type == DT_UNKNOWN && ::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0)
         item->link = S_ISLNK(st.st_mode);
-    if (::fstatat(fd, name, &st, 0) != 0) return false;
+    if (::fstatat(fd, name, &st, 0) != 0) {
+        if (!leads_nowhere(errno)) *failed = errno;
+        return false;
+    }
     if (S_ISDIR(st.st_mode)) {
         item->directory = true;
         return !context_->foreign_root(drive_, directory, name, st);
@@ -172,9 +226,12 @@ int HostDirectoryDisk::open_parent(const std::string& path, int* dir_fd, std::st
     return guard_.open_directory(directory, dir_fd);
 }
 
-// A directory that exists but cannot be read is access denied, never a
-// missing or an empty one.
+// A directory that exists but cannot be read is never a missing or an
+// empty one: access denied when the host refuses it for permission, a read
+// fault for an I/O error (and any other failure), too many open files for
+// a shortage of descriptors.
 int unreadable(int host_error) {
+    note_host_error(host_error);
     switch (host_error) {
         case ENOENT:
             return DISK_GONE;
@@ -183,27 +240,39 @@ int unreadable(int host_error) {
         case EMFILE:
         case ENFILE:
             return ERR_TOO_MANY_OPEN_FILES;
-        default:
+        case EACCES:
+        case EPERM:
             return ERR_ACCESS_DENIED;
+        default:
+            return ERR_READ_FAULT;
     }
 }
 
 int HostDirectoryDisk::read_entries(int fd, const std::string& directory, DirectoryRead* out) {
+    reading_ = out;
+    out->left_out.clear();
+    out->left_out_count = 0;
     for (;;) {
         ssize_t got = ::getdents64(fd, records_, sizeof records_);
+        if (got <= 0) reading_ = nullptr;
         if (got < 0) return errno;
         if (got == 0) return 0;
         for (ssize_t at = 0; at < got;) {
             const dirent64* entry = reinterpret_cast<const dirent64*>(records_ + at);
             at += entry->d_reclen;
             DirectoryEntry item;
-            if (visible(fd, directory, *entry, &item)) out->entries.push_back(item);
+            int failed = 0;
+            if (visible(fd, directory, *entry, &item, &failed)) out->entries.push_back(item);
+            if (failed != 0) {
+                reading_ = nullptr;
+                return failed;
+            }
         }
     }
 }
 
-int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRead* out,
-                                      std::unique_ptr<OpenDirectory>* keep) {
+int HostDirectoryDisk::read_directory_once(const std::string& directory, DirectoryRead* out,
+                                           std::unique_ptr<OpenDirectory>* keep) {
     int fd = open_for_reading(directory);
     if (fd < 0) return unreadable(errno);
     out->entries.clear();
@@ -211,8 +280,9 @@ int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRea
     if (out->stamp_wanted) {
         struct stat dir_stat;
         if (::fstat(fd, &dir_stat) != 0) {
+            int error = unreadable(errno);
             ::close(fd);
-            return ERR_ACCESS_DENIED;
+            return error == DISK_GONE ? ERR_READ_FAULT : error;
         }
         out->stamp = stamp_of(dir_stat);
         // A large directory: room for as many entries as its size can hold
@@ -227,7 +297,7 @@ int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRea
         int error = unreadable(failed);
         ::close(fd);
         out->entries.clear();
-        return error == DISK_GONE ? ERR_ACCESS_DENIED : error;
+        return error == DISK_GONE ? ERR_READ_FAULT : error;
     }
     if (keep != nullptr) {
         int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -237,8 +307,8 @@ int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRea
     return 0;
 }
 
-int HostDirectoryDisk::open_directory(const std::string& directory,
-                                      std::unique_ptr<OpenDirectory>* keep) {
+int HostDirectoryDisk::open_directory_once(const std::string& directory,
+                                           std::unique_ptr<OpenDirectory>* keep) {
     int fd = open_for_reading(directory);
     if (fd < 0) return unreadable(errno);
     keep->reset(new HostOpenDirectory(fd, context_));
@@ -263,13 +333,23 @@ int HostDirectoryDisk::parent_descriptor(const std::string& parent) {
     if (parent_.fd >= 0 && parent_.path == parent) return parent_.fd;
     int fd = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;  // the directory's own open tells why
+    context_->hold(this);
     if (parent_.fd >= 0) ::close(parent_.fd);
     parent_.path = parent;
     parent_.fd = fd;
     return fd;
 }
 
+void HostDirectoryDisk::let_go_of_directories() {
+    for (KeptDirectory& kept : kept_) {
+        if (kept.fd >= 0) ::close(kept.fd);
+        kept = KeptDirectory{};
+    }
+    let_go_of_parent();
+}
+
 void HostDirectoryDisk::keep_directory(const std::string& directory, int fd) {
+    context_->hold(this);
     KeptDirectory* slot = &kept_[0];
     for (KeptDirectory& kept : kept_) {
         if (kept.fd >= 0 && kept.path == directory) {
@@ -320,7 +400,7 @@ int HostDirectoryDisk::directory_stamp(const std::string& directory, FileTime* s
 int HostDirectoryDisk::status(const std::string& path, EntryStatus* out) {
     let_go_of_parent();
     struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return gone_or_error_of(errno, ERR_FILE_NOT_FOUND);
+    if (::stat(path.c_str(), &st) != 0) return gone_or_error_of(errno, ERR_READ_FAULT);
     fill_status(*context_, st, out);
     return 0;
 }
@@ -336,8 +416,8 @@ int take_regular(int fd, std::unique_ptr<DiskFile>* out) {
     return 0;
 }
 
-int HostDirectoryDisk::open_file(const std::string& path, int mode,
-                                 std::unique_ptr<DiskFile>* out) {
+int HostDirectoryDisk::open_file_once(const std::string& path, int mode,
+                                      std::unique_ptr<DiskFile>* out) {
     let_go_of_parent();
     if (mode == OPEN_READ) {
         size_t slash = path.rfind('/');
@@ -346,13 +426,13 @@ int HostDirectoryDisk::open_file(const std::string& path, int mode,
             // Named by the listing read from this very directory as a
             // regular file: opened relative to it, and taken as such.
             int fd = ::openat(dir_fd, path.c_str() + slash + 1, O_RDONLY | O_CLOEXEC);
-            if (fd < 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
+            if (fd < 0) return gone_or_error_of(errno, ERR_READ_FAULT);
             *out = make_host_file(fd);
             return 0;
         }
         // Reading follows links wherever they lead: they are the user's own.
         int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
+        if (fd < 0) return gone_or_error_of(errno, ERR_READ_FAULT);
         return take_regular(fd, out);
     }
     int dir_fd;
@@ -364,7 +444,7 @@ int HostDirectoryDisk::open_file(const std::string& path, int mode,
     return result;
 }
 
-int HostDirectoryDisk::create_file(const std::string& path, std::unique_ptr<DiskFile>* out) {
+int HostDirectoryDisk::create_file_once(const std::string& path, std::unique_ptr<DiskFile>* out) {
     let_go_of_parent();
     int dir_fd;
     std::string name;
@@ -389,7 +469,32 @@ int HostDirectoryDisk::free_space(FreeSpace* space) {
     return 0;
 }
 
-int HostDirectoryDisk::remove_file(const std::string& path) {
+// A host folder keeps the read-only bit as the file's write permission (all
+// of it taken away, or the owner's given back); no other bit.
+int HostDirectoryDisk::set_attributes(const std::string& path, unsigned from, unsigned to) {
+    if (((from ^ to) & ~static_cast<unsigned>(ATTR_READ_ONLY)) != 0) return ERR_INVALID_FUNCTION;
+    let_go_of_parent();
+    int dir_fd;
+    std::string name;
+    int result = open_parent(path, &dir_fd, &name);
+    if (result < 0) return result;
+    struct stat st;
+    if (::fstatat(dir_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        result = gone_or_error_of(errno, ERR_FILE_NOT_FOUND);
+    } else if (!S_ISREG(st.st_mode)) {
+        result = ERR_ACCESS_DENIED;  // a link's target may lie outside the drive
+    } else {
+        mode_t mode = st.st_mode & 07777;
+        mode = (to & ATTR_READ_ONLY) != 0 ? mode & ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH)
+                                          : mode | S_IWUSR;
+        if (::fchmodat(dir_fd, name.c_str(), mode, 0) != 0)
+            result = gone_or_error_of(errno, ERR_ACCESS_DENIED);
+    }
+    ::close(dir_fd);
+    return result;
+}
+
+int HostDirectoryDisk::remove_file_once(const std::string& path) {
     let_go_of_parent();
     int dir_fd;
     std::string name;
@@ -402,7 +507,7 @@ int HostDirectoryDisk::remove_file(const std::string& path) {
     return result;
 }
 
-int HostDirectoryDisk::rename(const std::string& from, const std::string& to) {
+int HostDirectoryDisk::rename_once(const std::string& from, const std::string& to) {
     let_go_of_parent();
     forget_kept_below(from);  // a directory renamed is no longer at its path
     int from_fd, to_fd;
@@ -433,7 +538,7 @@ int HostDirectoryDisk::rename(const std::string& from, const std::string& to) {
     return result;
 }
 
-int HostDirectoryDisk::make_dir(const std::string& path) {
+int HostDirectoryDisk::make_dir_once(const std::string& path) {
     let_go_of_parent();
     int dir_fd;
     std::string name;
@@ -453,7 +558,7 @@ int HostDirectoryDisk::remove_dir(const std::string& path) {
 
 // A file system that cannot flush a directory (EINVAL) keeps its entries
 // without it.
-int HostDirectoryDisk::sync_directory(const std::string& directory) {
+int HostDirectoryDisk::sync_directory_once(const std::string& directory) {
     let_go_of_parent();
     int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return error_of(errno, ERR_PATH_NOT_FOUND);
@@ -461,6 +566,41 @@ int HostDirectoryDisk::sync_directory(const std::string& directory) {
     ::close(fd);
     if (error != 0 && error != EINVAL) return error_of(error, ERR_WRITE_FAULT);
     return 0;
+}
+
+int HostDirectoryDisk::read_directory(const std::string& directory, DirectoryRead* out,
+                                      std::unique_ptr<OpenDirectory>* keep) {
+    return retrying([&] { return read_directory_once(directory, out, keep); });
+}
+
+int HostDirectoryDisk::open_directory(const std::string& directory,
+                                      std::unique_ptr<OpenDirectory>* keep) {
+    return retrying([&] { return open_directory_once(directory, keep); });
+}
+
+int HostDirectoryDisk::open_file(const std::string& path, int mode,
+                                 std::unique_ptr<DiskFile>* out) {
+    return retrying([&] { return open_file_once(path, mode, out); });
+}
+
+int HostDirectoryDisk::create_file(const std::string& path, std::unique_ptr<DiskFile>* out) {
+    return retrying([&] { return create_file_once(path, out); });
+}
+
+int HostDirectoryDisk::remove_file(const std::string& path) {
+    return retrying([&] { return remove_file_once(path); });
+}
+
+int HostDirectoryDisk::rename(const std::string& from, const std::string& to) {
+    return retrying([&] { return rename_once(from, to); });
+}
+
+int HostDirectoryDisk::make_dir(const std::string& path) {
+    return retrying([&] { return make_dir_once(path); });
+}
+
+int HostDirectoryDisk::sync_directory(const std::string& directory) {
+    return retrying([&] { return sync_directory_once(directory); });
 }
 
 }  // namespace

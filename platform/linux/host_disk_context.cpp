@@ -51,6 +51,23 @@ bool HostDiskContext::foreign_root(int drive, const std::string& directory, cons
     return other_root_path(drive, directory, name) || other_root(drive, st);
 }
 
+void HostDiskContext::hold(DescriptorHolder* holder) const {
+    if (holder_ == holder) return;
+    if (holder_ != nullptr) holder_->let_go_of_directories();
+    holder_ = holder;
+}
+
+void HostDiskContext::release(DescriptorHolder* holder) const {
+    if (holder_ == holder) holder_ = nullptr;
+}
+
+bool HostDiskContext::let_go() const {
+    if (holder_ == nullptr) return false;
+    holder_->let_go_of_directories();
+    holder_ = nullptr;
+    return true;
+}
+
 std::shared_ptr<const HostDiskContext> make_host_disk_context(
     const std::vector<std::vector<std::string>>& roots) {
     return std::make_shared<const HostDiskContext>(roots);

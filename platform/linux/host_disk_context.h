@@ -14,6 +14,15 @@
 
 namespace dos {
 
+// A disk that holds directories open between its calls.
+class DescriptorHolder {
+  public:
+    virtual void let_go_of_directories() = 0;
+
+  protected:
+    ~DescriptorHolder() = default;
+};
+
 class HostDiskContext {
   public:
     // roots[d]: the host roots of the disks of drive d.
@@ -30,6 +39,16 @@ class HostDiskContext {
     const HostUser& user() const { return user_; }
     // The real paths of every drive's roots.
     const std::vector<std::string>& real_roots() const { return real_roots_; }
+
+    // Of the disks of one layer, only the one used last holds directories
+    // open: a drive with a changer of many disks keeps a few descriptors,
+    // not a few for each disk. hold makes holder that disk (the one before
+    // lets go of its own); release is called when a disk goes.
+    void hold(DescriptorHolder* holder) const;
+    void release(DescriptorHolder* holder) const;
+    // On a shortage of descriptors: the disk that holds directories lets go
+    // of them. False when none held any (a retry would fail again).
+    bool let_go() const;
 
   private:
     bool other_root(int drive, const struct stat& st) const;
@@ -49,6 +68,7 @@ class HostDiskContext {
     std::unordered_set<ino_t> root_inodes_;
     std::vector<std::string> real_roots_;
     HostUser user_;
+    mutable DescriptorHolder* holder_ = nullptr;
 };
 
 std::shared_ptr<const HostDiskContext> make_host_disk_context(

@@ -63,6 +63,16 @@ Result HostDrives::ended(Result result) {
     return result;
 }
 
+template <typename Call>
+int HostDrives::retrying(Call call) {
+    int result = call();
+    if (result == ERR_TOO_MANY_OPEN_FILES && searches_.let_go_of_directories()) {
+        forget_host_error();
+        result = call();
+    }
+    return result;
+}
+
 long HostDrives::last_failure(const char** host_reason) {
     *host_reason = failure_reason_.empty() ? nullptr : failure_reason_.c_str();
     return failure_;
@@ -88,6 +98,25 @@ int HostDrives::sub_folders_holding(const char* host_folder, const char* name, c
     int holding = dos::sub_folders_holding(host_folder, name, &list);
     if (put_text(list, text, size) < 0 && size > 0) text[0] = '\0';
     return holding;
+}
+
+int HostDrives::left_out_entries(int drive, char* text, int size, char* root, int root_size) {
+    if (size > 1) text[0] = text[1] = '\0';
+    if (root_size > 0) root[0] = '\0';
+    if (!drive_exists(drive) || size < 2) return 0;
+    const Disk& disk = drives_.drive(drive).inserted();
+    if (put_text(disk.root(), root, root_size) < 0 && root_size > 0) root[0] = '\0';
+    std::vector<std::string> names;
+    size_t count = listings_.left_out(&disk, &names);
+    // The names one after another, each ended by a NUL, as many as fit.
+    size_t at = 0;
+    for (const std::string& name : names) {
+        if (at + name.size() + 2 > static_cast<size_t>(size)) break;
+        std::memcpy(text + at, name.c_str(), name.size() + 1);
+        at += name.size() + 1;
+    }
+    text[at] = '\0';
+    return static_cast<int>(count);
 }
 
 // ---------------------------------------------------------------- files
@@ -129,34 +158,51 @@ int HostDrives::set_file_time(int handle, const FileTime& time) {
 
 int HostDrives::open(const char* path, int mode) {
     forget_host_error();
-    return ended(entries_.open(path, mode));
+    return ended(retrying([&] { return entries_.open(path, mode); }));
 }
 
 int HostDrives::create(const char* path) {
     forget_host_error();
-    return ended(entries_.create(path));
+    return ended(retrying([&] { return entries_.create(path); }));
 }
 
 int HostDrives::remove(const char* path) {
     forget_host_error();
-    return ended(entries_.remove(path));
+    return ended(retrying([&] { return entries_.remove(path); }));
 }
 
 int HostDrives::rename(const char* from, const char* to) {
     forget_host_error();
-    return ended(entries_.rename(from, to));
+    return ended(retrying([&] { return entries_.rename(from, to); }));
 }
 
 // ---------------------------------------------------------------- directories
 
 int HostDrives::make_dir(const char* path) {
     forget_host_error();
-    return ended(entries_.make_dir(path));
+    return ended(retrying([&] { return entries_.make_dir(path); }));
 }
 
 int HostDrives::remove_dir(const char* path) {
     forget_host_error();
     return ended(entries_.remove_dir(path));
+}
+
+int HostDrives::set_attributes(const char* path, unsigned attributes) {
+    forget_host_error();
+    unsigned from = 0;
+    int result = get_attributes(path, &from);
+    if (result < 0) return ended(result);
+    if ((from & ATTR_DIRECTORY) != 0) return ended(ERR_ACCESS_DENIED);
+    Resolved where;
+    result = paths_.resolve(path, true, &where);
+    if (result < 0) return ended(result);
+    Entry entry;
+    if (where.leaf.empty() || !where.leaf_valid || !paths_.find_leaf(where, &entry))
+        return ended(ERR_FILE_NOT_FOUND);
+    unsigned kept = ATTR_READ_ONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE;
+    return ended(where.place.disk->set_attributes(join(where.place.directory, entry.host_name),
+                                                  from & kept, attributes & kept));
 }
 
 int HostDrives::current_disk(int drive) const {
@@ -230,9 +276,7 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
             listings_.read(where.place, names_only ? nullptr : &search->directory, &result, kept);
     // A directory that exists but cannot be read fails the search as
     // access denied: it is not taken for an empty one.
-    if (!search->listing)
-        return result == ERR_ACCESS_DENIED || result == ERR_READ_FAULT ? result
-                                                                       : ERR_PATH_NOT_FOUND;
+    if (!search->listing) return cannot_be_read(result) ? result : ERR_PATH_NOT_FOUND;
     search->disk = where.place.disk;
     search->host_directory = where.place.directory;
     if (!where.directories.empty()) {
@@ -262,18 +306,25 @@ int HostDrives::split_search_path(const char* path, std::string* directory,
     return 0;
 }
 
+// A search that fails (not one that ends, or finds nothing) is kept as the
+// last failure, with its host reason.
 int HostDrives::find_first(const char* spec, unsigned attributes, FindBlock* block) {
     if (spec == nullptr || block == nullptr) return ERR_PATH_NOT_FOUND;
+    forget_host_error();
     std::memset(block, 0, sizeof *block);
-    Search search;
-    int result = search_of(spec, attributes, &search);
-    if (result < 0) return result;
-    return searches_.begin(std::move(search), block);
+    int result = retrying([&] {
+        Search search;
+        int found = search_of(spec, attributes, &search);
+        return found == 0 ? searches_.begin(std::move(search), block) : found;
+    });
+    return result == ERR_FILE_NOT_FOUND || result == ERR_NO_MORE_FILES ? result : ended(result);
 }
 
 int HostDrives::find_next(FindBlock* block) {
     if (block == nullptr) return ERR_NO_MORE_FILES;
-    return searches_.next(block, ERR_NO_MORE_FILES);
+    forget_host_error();
+    int result = searches_.next(block, ERR_NO_MORE_FILES);
+    return result == ERR_NO_MORE_FILES ? result : ended(result);
 }
 
 // ---------------------------------------------------------------- host paths

@@ -64,12 +64,14 @@ class HostDrives : public DosApi, public HostPathsApi {
     int host_to_dos(const char* host_path, char* dos_path, int size) override;
     void drop_caches() override;
     int remove_dir(const char* path) override;
+    int set_attributes(const char* path, unsigned attributes) override;
     int current_disk(int drive) const override;
     long last_failure(const char** host_reason) override;
     int drive_disks(int drive, char* text, int size) override;
     int drive_refusal(int drive, char* text, int size) override;
     int sub_folders_holding(const char* host_folder, const char* name, char* text,
                             int size) override;
+    int left_out_entries(int drive, char* text, int size, char* root, int root_size) override;
 
   private:
     explicit HostDrives(const HostDrivesOptions& options);
@@ -94,6 +96,10 @@ class HostDrives : public DosApi, public HostPathsApi {
     // Keeps a failed call's result with the host error noted in it.
     template <typename Result>
     Result ended(Result result);
+    // A call that meets a shortage of descriptors is made once more after
+    // the searches under way let go of their open directories.
+    template <typename Call>
+    int retrying(Call call);
 };
 
 }  // namespace dos

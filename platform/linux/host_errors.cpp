@@ -14,6 +14,7 @@ int noted_error = 0;
 
 void forget_host_error() { noted_error = 0; }
 int noted_host_error() { return noted_error; }
+void note_host_error(int host_error) { noted_error = host_error; }
 
 int error_of(int host_error, int fallback) {
     noted_error = host_error;

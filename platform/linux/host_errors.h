@@ -13,5 +13,7 @@ int gone_or_error_of(int host_error, int fallback);
 // the call has failed (0 when no host call failed in it).
 void forget_host_error();
 int noted_host_error();
+// Notes a host error that becomes a DOS one without error_of.
+void note_host_error(int host_error);
 
 }  // namespace dos

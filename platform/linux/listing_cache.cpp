@@ -79,13 +79,17 @@ Entries::iterator position(Entries& entries, const char* upper) {
 }
 
 // Sorted by name; of names differing only in case, the first in byte order
-// of the host names stays.
-void sort_entries(Entries* entries) {
+// of the host names stays (the others go to *dropped, if given).
+void sort_entries(Entries* entries, std::vector<std::string>* dropped) {
     std::sort(entries->begin(), entries->end(),
               [](const DirectoryEntry& a, const DirectoryEntry& b) {
                   int by_name = compare_listed(a, b);
                   return by_name != 0 ? by_name < 0 : std::strcmp(a.name, b.name) < 0;
               });
+    if (dropped != nullptr)
+        for (size_t k = 1; k < entries->size(); ++k)
+            if (compare_listed((*entries)[k - 1], (*entries)[k]) == 0)
+                dropped->emplace_back((*entries)[k].name);
     auto last = std::unique(
         entries->begin(), entries->end(),
         [](const DirectoryEntry& a, const DirectoryEntry& b) { return compare_listed(a, b) == 0; });
@@ -182,7 +186,14 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
     } else {
         // The entries as read become the listing's: nothing is copied.
         listing->entries = std::move(found.entries);
-        sort_entries(&listing->entries);
+        bool noted = at.drive != fixed_drive_;
+        std::vector<std::string> dropped;
+        sort_entries(&listing->entries, noted ? &dropped : nullptr);
+        if (noted && (found.left_out_count > 0 || !dropped.empty())) {
+            dropped.insert(dropped.begin(), found.left_out.begin(), found.left_out.end());
+            note_left_out(at, dropped,
+                          found.left_out_count + dropped.size() - found.left_out.size());
+        }
     }
     if (kept == Keep::WITH_SUBDIRECTORIES && !names_directory(*listing)) return listing;
     if (cached_entries_ + listing->entries.size() > MAX_CACHED_ENTRIES ||
@@ -307,6 +318,31 @@ void ListingCache::rename_within(const Place& at, const char* from_upper, const 
     take_entry(target.get(), from_upper);
     put_entry(target.get(), entry);
     restamp(at, target.get());
+}
+
+void ListingCache::note_left_out(const Place& at, const std::vector<std::string>& names,
+                                 size_t count) {
+    LeftOut& noted = left_out_[at.disk];
+    if (!noted.directories.insert(at.directory).second) return;  // noted at an earlier read
+    const std::string& root = at.disk->root();
+    std::string below;
+    if (at.directory.size() > root.size() + 1) below = at.directory.substr(root.size() + 1) + "/";
+    for (const std::string& name : names)
+        if (noted.names.size() < noted.told_names + LEFT_OUT_KEPT)
+            noted.names.push_back(below + name);
+    noted.count += count;
+}
+
+size_t ListingCache::left_out(const Disk* disk, std::vector<std::string>* names) {
+    names->clear();
+    auto found = left_out_.find(disk);
+    if (found == left_out_.end()) return 0;
+    LeftOut& noted = found->second;
+    names->assign(noted.names.begin() + static_cast<long>(noted.told_names), noted.names.end());
+    size_t untold = noted.count - noted.told_count;
+    noted.told_names = noted.names.size();
+    noted.told_count = noted.count;
+    return untold;
 }
 
 void ListingCache::drop() {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/dos_names.h"
@@ -95,6 +96,13 @@ class ListingCache {
     void forget(const Place& at);
     void drop();
 
+    // The entries of the disk's directories read so far (on a drive other
+    // than the fixed one) that were left out for their names: no DOS name,
+    // or a name that differs from another only in letter case. Gives how
+    // many were not told before, and up to a few of those in *names (paths
+    // below the disk's root); they count as told afterwards.
+    size_t left_out(const Disk* disk, std::vector<std::string>* names);
+
   private:
     std::shared_ptr<Listing> writable(const Place& at);
     void restamp(const Place& at, Listing* listing);
@@ -102,7 +110,18 @@ class ListingCache {
     void take_entry(Listing* listing, const char* upper);
     bool stale(const Place& at, const Listing& listing);
 
+    void note_left_out(const Place& at, const std::vector<std::string>& names, size_t count);
+
+    struct LeftOut {
+        std::vector<std::string> names;  // the first few
+        size_t count = 0;
+        size_t told_names = 0;
+        size_t told_count = 0;
+        std::unordered_set<std::string> directories;  // those noted
+    };
+
     DriveTestHooks* test_;
+    std::unordered_map<const Disk*, LeftOut> left_out_;
     int fixed_drive_ = -1;
     std::unordered_map<std::string, std::shared_ptr<Listing>> cache_;
     size_t cached_entries_ = 0;

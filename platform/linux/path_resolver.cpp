@@ -44,7 +44,7 @@ int PathResolver::enter(const std::string& token, Place* at, std::vector<std::st
     int error;
     if (!cache_.lookup(*at, upper, &entry, &error)) {
         // A directory that cannot be read is no missing one.
-        return error == ERR_ACCESS_DENIED || error == ERR_READ_FAULT ? error : ERR_PATH_NOT_FOUND;
+        return cannot_be_read(error) ? error : ERR_PATH_NOT_FOUND;
     }
     if (!entry.directory) return ERR_PATH_NOT_FOUND;
     names->push_back(entry.host_name);

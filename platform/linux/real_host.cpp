@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -114,6 +115,12 @@ class RealHost : public HostApi {
     void local_time(std::tm* out) override {
         std::time_t now = std::time(nullptr);
         localtime_r(&now, out);
+    }
+
+    int64_t clock_ms() override {
+        struct timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
     }
 
     uint64_t available_memory() override {

@@ -94,6 +94,7 @@ void start_backends(const ProgramStart& program) {
     // The lister's key waits (the viewer, "Press any key...") take Esc at
     // once when its screen goes into a file or a pipe: nobody sees them.
     options.no_keys_for_unseen_output = !program.installer;
+    options.esc_may_be_alt = !con::inside_gnu_screen(std::getenv("STY"));
     static con::TerminalConsole console(options);
     bool mouse_wanted =
         mouse::terminal_mouse_wanted(console.input_is_terminal(), console.output_is_terminal(),

@@ -14,6 +14,7 @@ constexpr unsigned char SEARCH_MAGIC[4] = {'H', 'D', 's', 'r'};
 constexpr size_t SLOT_AT = 4;
 constexpr size_t GENERATION_AT = 5;
 constexpr size_t INDEX_AT = 9;
+static_assert(INDEX_AT + 4 <= FIND_LINK_MARK_AT, "the search state stays clear of the link mark");
 
 void put_u32(unsigned char* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
 
@@ -97,6 +98,15 @@ int SearchTable::begin(Search search, FindBlock* block) {
     return next(block, ERR_FILE_NOT_FOUND);
 }
 
+bool SearchTable::let_go_of_directories() {
+    bool held = false;
+    for (Search& search : searches_) {
+        held = held || search.directory != nullptr;
+        search.directory.reset();
+    }
+    return held;
+}
+
 int SearchTable::next(FindBlock* block, int none_error) {
     BlockState state;
     if (!get_state(*block, &state) || state.slot >= MAX_SEARCHES) return ERR_NO_MORE_FILES;
@@ -104,10 +114,16 @@ int SearchTable::next(FindBlock* block, int none_error) {
     if (!search.listing || search.generation != state.generation) return ERR_NO_MORE_FILES;
     uint32_t total = static_cast<uint32_t>(listing_size(*search.listing)) + (search.dots ? 2 : 0);
     for (uint32_t index = state.index; index < total; ++index) {
-        if (found(search, index, block)) {
+        int result = found(search, index, block);
+        if (result > 0) {
             put_state(block, {state.slot, state.generation, index + 1});
             search.last_used = ++clock_;
             return 0;
+        }
+        if (result < 0) {  // an entry that cannot be looked at ends the search
+            search = Search{};
+            put_state(block, {state.slot, 0, index});
+            return result;
         }
     }
     search = Search{};
@@ -115,28 +131,33 @@ int SearchTable::next(FindBlock* block, int none_error) {
     return none_error;
 }
 
-bool SearchTable::found(Search& search, uint32_t index, FindBlock* block) {
+int SearchTable::found(Search& search, uint32_t index, FindBlock* block) {
     bool names_only = (search.attributes & SEARCH_NAMES_ONLY) != 0;
     EntryStatus status;
     uint32_t dots = search.dots ? 2 : 0;
     if (index < dots) {
         const char* name = index == 0 ? "." : "..";
-        if (!names_only && !dot_status(search, index, &status)) return false;
+        if (!names_only && !dot_status(search, index, &status)) return 0;
         put_found(block, name, true, names_only ? nullptr : &status);
-        return true;
+        block->reserved[FIND_LINK_MARK_AT] = 0;
+        return 1;
     }
     const Entry entry = entry_of(search_entry(*search.listing, index - dots));
-    if (!search.every_name && !wildcard_match(search.pattern.c_str(), entry.dos_name)) return false;
-    // A names-only search takes a symbolic link for no directory, whatever
-    // it points at (as a walk that does not follow links): a link loop is
-    // then never walked into.
-    bool directory = entry.directory && !(names_only && entry.link);
-    if (directory && (search.attributes & ATTR_DIRECTORY) == 0) return false;
-    if (entry.hidden && (search.attributes & ATTR_HIDDEN) == 0) return false;
-    if (entry.system && (search.attributes & ATTR_SYSTEM) == 0) return false;
-    if (!names_only && !entry_status(search, entry, &status)) return false;
+    if (!search.every_name && !wildcard_match(search.pattern.c_str(), entry.dos_name)) return 0;
+    // A link to a directory is a directory for every search; a names-only
+    // search marks it (see FIND_LINK_MARK), so that a walk that does not
+    // follow links never walks into a link loop.
+    bool directory = entry.directory;
+    if (directory && (search.attributes & ATTR_DIRECTORY) == 0) return 0;
+    if (entry.hidden && (search.attributes & ATTR_HIDDEN) == 0) return 0;
+    if (entry.system && (search.attributes & ATTR_SYSTEM) == 0) return 0;
+    if (!names_only) {
+        int looked = entry_status(search, entry, &status);
+        if (looked <= 0) return looked;
+    }
     put_found(block, entry.dos_name, directory, names_only ? nullptr : &status);
-    return true;
+    block->reserved[FIND_LINK_MARK_AT] = names_only && directory && entry.link ? FIND_LINK_MARK : 0;
+    return 1;
 }
 
 bool SearchTable::dot_status(Search& search, uint32_t index, EntryStatus* status) {
@@ -147,12 +168,17 @@ bool SearchTable::dot_status(Search& search, uint32_t index, EntryStatus* status
     return result == 0 && status->directory;
 }
 
-bool SearchTable::entry_status(Search& search, const Entry& entry, EntryStatus* status) {
+int SearchTable::entry_status(Search& search, const Entry& entry, EntryStatus* status) {
     // Relative to the directory the search holds open: no path walk.
     int result = search.directory
                      ? search.directory->entry_status(entry.host_name, status)
                      : search.disk->status(join(search.host_directory, entry.host_name), status);
-    return result == 0 && status->directory == entry.directory;  // else gone or changed
+    // An entry gone or changed since the listing was read is passed over;
+    // one that cannot be looked at is the directory's read error.
+    if (result == DISK_GONE || result == ERR_FILE_NOT_FOUND || result == ERR_PATH_NOT_FOUND)
+        return 0;
+    if (result < 0) return result;
+    return status->directory == entry.directory ? 1 : 0;
 }
 
 }  // namespace dos

@@ -45,13 +45,21 @@ class SearchTable {
     // recently used slot and finds its first match.
     int begin(Search search, FindBlock* block);
     int next(FindBlock* block, int none_error);
+    // On a shortage of descriptors: the searches under way let go of the
+    // directories they hold open (they look at their entries by path
+    // instead). False when none held one.
+    bool let_go_of_directories();
 
   private:
     static constexpr int MAX_SEARCHES = 32;
 
-    bool found(Search& search, uint32_t index, FindBlock* block);
+    // 1: the entry at index matches (its block is filled); 0: it does not;
+    // negative: it cannot be looked at (the search's error).
+    int found(Search& search, uint32_t index, FindBlock* block);
     static bool dot_status(Search& search, uint32_t index, EntryStatus* status);
-    static bool entry_status(Search& search, const Entry& entry, EntryStatus* status);
+    // 1: the status came; 0: the entry is gone or changed; negative: the
+    // disk's error.
+    static int entry_status(Search& search, const Entry& entry, EntryStatus* status);
     int free_slot() const;
 
     Search searches_[MAX_SEARCHES];

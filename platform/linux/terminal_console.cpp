@@ -78,6 +78,8 @@ void write_to_fd(void* fd, const char* bytes, size_t count) {
 
 }  // namespace
 
+bool inside_gnu_screen(const char* sty) { return sty != nullptr && sty[0] != '\0'; }
+
 TerminalConsole::TerminalConsole(const TerminalOptions& options)
     : input_fd_(options.input_fd),
       output_fd_(options.output_fd),
@@ -101,8 +103,10 @@ TerminalConsole::TerminalConsole(const TerminalOptions& options)
     output_unseen_ = input_ended_;
     // Keys typed on a terminal arrive in the locale's encoding; the bytes of
     // a pipe or a file are the keys as they are.
-    // Esc in front of a key is the Alt key only when typed on a terminal.
-    term::decoder_init(&decoder_, input_tty_ && utf8_, !input_tty_, input_tty_);
+    // Esc in front of a key is the Alt key only when typed on a terminal
+    // that sends Esc as it comes.
+    term::decoder_init(&decoder_, input_tty_ && utf8_, !input_tty_,
+                       input_tty_ && options.esc_may_be_alt);
     last_input_ms_ = now_ms();
     if (options.handle_signals) modes_.handle_signals(this);
     if (output_tty_ && error_tty_ && same_terminal(options.output_fd, options.error_fd))
@@ -343,6 +347,15 @@ bool TerminalConsole::key_waiting() {
 
 bool TerminalConsole::key_ready() {
     if (!input_tty_) pump_input(0);
+    return decoder_.key_count > 0 || input_ended_;
+}
+
+bool TerminalConsole::wait_key(int timeout_ms) {
+    flush();
+    service_signals();
+    if (decoder_.key_count > 0 || input_ended_) return true;
+    wait_input(timeout_ms < 0 ? 0 : timeout_ms);
+    service_signals();
     return decoder_.key_count > 0 || input_ended_;
 }
 

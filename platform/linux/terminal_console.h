@@ -54,12 +54,23 @@ struct TerminalOptions {
     // a prompt: the input counts as ended from the start (keys from a pipe
     // are read all the same).
     bool no_keys_for_unseen_output = false;
+    // Esc typed in front of a key may be that key with Alt, as terminals
+    // send Alt. Not so inside GNU screen (inside_gnu_screen): while the
+    // program reports the mouse, screen holds a lone Esc back until the
+    // next byte comes and then sends both at once, so there Esc and a key
+    // are always Esc and then the key.
+    bool esc_may_be_alt = true;
     // Take the terminal back on SIGINT, SIGTERM, SIGHUP, SIGTSTP / SIGCONT
     // and at exit. Only the program's one console does this.
     bool handle_signals = false;
 };
 
 constexpr int LONE_ESC_WAIT_MS = 50;
+
+// Whether GNU screen is the terminal, by the session name it gives its
+// programs in STY. Screen run inside tmux hands on tmux's TMUX as well;
+// STY still names the terminal the program talks to.
+bool inside_gnu_screen(const char* sty);
 
 class TerminalConsole : public ConsoleApi, private TerminalOwner {
   public:
@@ -90,6 +101,7 @@ class TerminalConsole : public ConsoleApi, private TerminalOwner {
     bool capture_interrupts(bool on) override { return con::capture_interrupts(on); }
     bool take_interrupt() override { return con::take_interrupt(); }
     int read_key() override;
+    bool wait_key(int timeout_ms) override;
     void write_error(const char* bytes, size_t count) override;
     void suspend() override;
     void resume() override;

@@ -193,6 +193,35 @@ TEST_F(CommandProgram, CtrlCOnATerminalAsksToTerminateTheBatchJob) {
     }
 }
 
+TEST_F(CommandProgram, AnInternalCommandAfterSlashCRunsAsTypedAtThePrompt) {
+    ASSERT_TRUE(write_file((dir_ / "B.TXT").string(), "b"));
+    ASSERT_TRUE(write_file((dir_ / "A.TXT").string(), "a"));
+    CapturedRun result = command({"/C", "FOR", "%V", "IN", "(*.TXT", "%%X)", "DO", "@ECHO", "%V"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out, "A.TXT\nB.TXT\n%%X\n");
+    CapturedRun copy = command({"/c", "copy", "A.TXT", "C.TXT"});
+    EXPECT_EQ(copy.out, "        1 file(s) copied\n");
+    EXPECT_EQ(read_file((dir_ / "C.TXT").string()), "a");
+}
+
+TEST_F(CommandProgram, ACommandLineOf127CharactersAndNoLonger) {
+    ASSERT_TRUE(write_file((dir_ / "T.BAT").string(), "@ECHO %1\r\n@SHIFT\r\n@ECHO %9\r\n"));
+    // "/C T.BAT ", 97 + 16 + 5 characters: 127.
+    std::string first(97, 'a'), last = "last";
+    std::vector<std::string> args = {"/C", "T.BAT", first, "2", "3", "4",
+                                     "5",  "6",     "7",   "8", "9", last};
+    CapturedRun fits = command(args);
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(fits.out, first + "\n" + last + "\n");
+    args.back() += "x";
+    CapturedRun longer = command(args);
+    EXPECT_EQ(longer.status, 64);
+    EXPECT_EQ(longer.out, "");
+    EXPECT_EQ(longer.err,
+              "quorvel-command: command line longer than 127 characters: usage: quorvel-command "
+              "/C FILE [ARGUMENTS...]\n");
+}
+
 TEST_F(CommandProgram, VersionHelpAndWrongUsage) {
     CapturedRun version = command({"--version"});
     EXPECT_EQ(version.status, 0);

@@ -79,6 +79,18 @@ TEST_F(FilesTest, CopyTable) {
          {"@ECHO OFF", "COPY A.TXT Z.TXT /A"},
          "        1 file(s) copied\n",
          {{"Z.TXT", "aaa\r\n\x1A"}}},
+        {"/A after the one source holds for the target too: one Ctrl+Z at its end",
+         {"@ECHO OFF", "COPY A.TXT /A Z.TXT"},
+         "        1 file(s) copied\n",
+         {{"Z.TXT", "aaa\r\n\x1A"}}},
+        {"/B after the last joined source holds for the target: no Ctrl+Z",
+         {"@ECHO OFF", "COPY /A A.TXT+B.TXT /B JOINED.BIN"},
+         "A.TXT\nB.TXT\n        1 file(s) copied\n",
+         {{"JOINED.BIN", "aaa\r\nbbb\r\n"}}},
+        {"a switch before the first source holds for every name",
+         {"@ECHO OFF", "COPY /B A.TXT + B.TXT JOINED.BIN"},
+         "A.TXT\nB.TXT\n        1 file(s) copied\n",
+         {{"JOINED.BIN", "aaa\r\nbbb\r\n"}}},
         {"a missing source",
          {"@ECHO OFF", "COPY NONE.TXT X.TXT", "COPY NONE.TXT+NO.TXT X.TXT"},
          "File not found - NONE.TXT\n        0 file(s) copied\nFile not found - NONE.TXT\n"
@@ -115,6 +127,33 @@ TEST_F(FilesTest, CopyTable) {
         put("B.TXT", "bbb\r\n");
     }
     EXPECT_EQ(read_file(a_ + "/A.TXT"), "aaa\r\n");
+}
+
+TEST_F(FilesTest, EachSourceReadInTheModeOfTheSwitchBeforeOrAfterIt) {
+    put("Z.TXT", "text\x1Atail");
+    EXPECT_EQ(run({"@ECHO OFF", "COPY Z.TXT /B + Z.TXT /A J.TXT /B", "COPY Z.TXT/A+Z.TXT K.TXT"}),
+              0);
+    EXPECT_EQ(get("J.TXT"), "text\x1Atailtext");
+    EXPECT_EQ(get("K.TXT"), "texttext\x1A");
+}
+
+TEST_F(FilesTest, TypeIntoAFileKeepsTheBytesUpToTheCtrlZ) {
+    put("MIXED.TXT",
+        "unix\ndos\r\nlone cr\rend\x1A"
+        "after");
+    put("AUTOEXEC.BAT", "@ECHO OFF\r\n");
+    put("ADD.TXT", "SET X=1\r\n");
+    EXPECT_EQ(run({"@ECHO OFF", "TYPE MIXED.TXT > O.TXT", "TYPE MIXED.TXT >> O.TXT",
+                   "TYPE ADD.TXT >> AUTOEXEC.BAT", "TYPE NUL > E.TXT", "TYPE nul.txt >> E.TXT",
+                   "TYPE ADD.TXT"}),
+              0);
+    EXPECT_EQ(get("O.TXT"),
+              "unix\ndos\r\nlone cr\rend"
+              "unix\ndos\r\nlone cr\rend");
+    EXPECT_EQ(get("AUTOEXEC.BAT"), "@ECHO OFF\r\nSET X=1\r\n");
+    EXPECT_TRUE(there("E.TXT"));
+    EXPECT_EQ(get("E.TXT"), "");
+    EXPECT_EQ(out, "SET X=1\r\n");  // only the last one reaches the screen
 }
 
 TEST_F(FilesTest, CopyInAsciiModeStopsAtTheSourcesCtrlZ) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "batch/environment.h"
+#include "batch/interpreter.h"
 #include "tests/batch/batch_fixture.h"
 
 namespace {
@@ -19,11 +20,7 @@ TEST_F(BatchTest, ExpandLine) {
     p.host.set_env("HIDDEN", "host value");
     p.host.set_env("SHOWN", "host");
     static BatchFrame frame;
-    frame.arg_count = 3;
-    std::strcpy(frame.args[0], "INSTALL2");
-    std::strcpy(frame.args[1], "A:");
-    std::strcpy(frame.args[2], "B");
-    frame.shift = 0;
+    ASSERT_TRUE(setup_frame(&frame, "C:\\INSTALL2.BAT", "INSTALL2", "A:  B"));
     struct Case {
         const char* line;
         const char* expanded;

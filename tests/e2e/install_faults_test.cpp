@@ -48,10 +48,11 @@ class InstallFaults : public TempDirTest {
             if (entry.is_regular_file())
                 dist_files_.emplace(entry.path().filename().string(), read_file(entry.path()));
     }
-    LimitedRun install(const RunSetup& setup) {
-        std::vector<std::string> env = {"DOS_DRIVE_C=" + target_,
-                                        "DOS_DRIVE_A=" + sample::changer_drive(disks_, true),
-                                        "COMSPEC=" + comspec(), "PATH=/usr/bin:/bin"};
+    LimitedRun install(const RunSetup& setup, const std::string& more_disks = "") {
+        std::vector<std::string> env = {
+            "DOS_DRIVE_C=" + target_,
+            "DOS_DRIVE_A=" + sample::changer_drive(disks_, true) + more_disks,
+            "COMSPEC=" + comspec(), "PATH=/usr/bin:/bin"};
         return run_limited(INSTALL_PATH, env, target_, setup);
     }
     // Every file on the target is whole: a file of the distribution, or the
@@ -146,6 +147,48 @@ TEST_F(InstallFaults, AFileSizeLimitIsAWriteError) {
         expect_every_file_whole(c.old_batch ? OLD_BATCH : NEW_BATCH);
         EXPECT_TRUE(fs::exists(target_ + "/MOUSE.COM"));
         EXPECT_EQ(fs::exists(target_ + "/DESIGN.BAT"), c.old_batch || c.status != 14);
+    }
+}
+
+TEST_F(InstallFaults, ASmallDescriptorLimitInstallsOrNamesTheShortage) {
+    if (SANITIZER_BUILD) GTEST_SKIP() << SKIPPED_UNDER_SANITIZERS;
+    // Empty disks after the set: the changer looks through them all, and
+    // holds no directory open for each.
+    std::string more_disks;
+    for (int k = 0; k < 12; ++k) {
+        std::string disk = root_ + "/spare" + std::to_string(k);
+        fs::create_directories(disk);
+        more_disks += ":" + disk;
+    }
+    for (rlim_t limit = 5; limit <= 8; ++limit) {
+        SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+        fs::remove_all(target_);
+        fs::create_directories(target_);
+        RunSetup setup;
+        setup.keys = KEYS;
+        setup.prepare = [limit] {
+            // Only the three standard descriptors, whatever the test
+            // runner left open.
+            for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+            rlimit files{limit, limit};
+            return setrlimit(RLIMIT_NOFILE, &files) == 0;
+        };
+        LimitedRun r = install(setup, more_disks);
+        // Three standard descriptors, the source, the target's directory and
+        // the new file: a copy needs six. Below that the shortage is named,
+        // never taken for a missing file.
+        if (limit >= 6) {
+            EXPECT_EQ(r.status, 0) << r.out << r.err;
+            EXPECT_NE(r.out.find(FINISHED), std::string::npos);
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_NE(r.status, 0);
+            EXPECT_NE(r.err.find(": Too many open files\n"), std::string::npos) << r.err;
+        }
+        EXPECT_NE(r.status, 2) << r.err;  // no missing disk list
+        EXPECT_NE(r.status, 8) << r.err;  // no mouse set-up given up
+        EXPECT_EQ(r.err.find("not found"), std::string::npos) << r.err;
+        expect_every_file_whole(NEW_BATCH);
     }
 }
 

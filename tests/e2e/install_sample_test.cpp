@@ -192,9 +192,10 @@ TEST_F(InstallSample, WithoutACommandProcessorTheInstallerRunsTheBatchProgramsIt
     CapturedRun result = run_program_capture(INSTALL_PATH, {}, env, "1 1Y0   ", target_, 120);
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(result.out.find("Bad command or file name"), std::string::npos) << result.out;
-    // The second disk's MD finds the directory the first one made, as DOS would.
+    // The second disk's batch program finds the directory the first one made
+    // and makes it no second time.
+    EXPECT_EQ(result.out.find("Unable to create directory"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("Adding TABLE.APL to the 3-D object library...\n"
-                              "Unable to create directory\n"
                               "        1 file(s) copied\n"),
               std::string::npos)
         << result.out;

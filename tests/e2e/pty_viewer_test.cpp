@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/cp437.h"
@@ -579,5 +580,215 @@ TEST_F(ViewerOnPty, DriveProblemIsOneLineAndStatus1BeforeTheTerminalIsTouched) {
     struct stat info;
     EXPECT_NE(stat((dir_ + "/DRAVELIN.TXT").c_str(), &info), 0);
 }
+
+// The path of an installed tool, "" when there is none.
+std::string tool_path(const char* name) {
+    for (const char* folder : {"/usr/bin/", "/bin/", "/usr/local/bin/"}) {
+        std::string path = std::string(folder) + name;
+        if (access(path.c_str(), X_OK) == 0) return path;
+    }
+    return "";
+}
+
+// DRAVELIN inside GNU screen, which runs in this test's terminal as in an
+// xterm (false), or in tmux in it (true). The test is the outer terminal:
+// it reads what screen (or tmux) sends and types keys and mouse reports as
+// that terminal would. Screen asks its terminal for the reports the viewer
+// asks for and hands them on; while they are on, it holds a lone Esc back
+// until the next byte comes, and then sends both in one piece.
+class ScreenViewer : public ViewerOnPty {
+  protected:
+    void TearDown() override {
+        if (!screen_.empty()) std::system((screen_command() + " -X quit >/dev/null 2>&1").c_str());
+        if (!tmux_.empty())
+            std::system(("'" + tmux_ + "' -S '" + dir_ + "/tmux.sock' kill-server >/dev/null 2>&1")
+                            .c_str());
+        ViewerOnPty::TearDown();
+    }
+
+    std::string screen_command() const {
+        return "SCREENDIR='" + dir_ + "/screens' '" + screen_ + "' -S viewer";
+    }
+
+    // Starts screen (in tmux when asked) with DRAVELIN in its window and
+    // waits for the viewer; false with a reason when a tool is missing.
+    bool start_in_screen(bool inside_tmux, std::string* missing, bool mouse_on = true) {
+        screen_ = tool_path("screen");
+        if (screen_.empty()) {
+            *missing = "screen is not installed";
+            return false;
+        }
+        if (inside_tmux) {
+            tmux_ = tool_path("tmux");
+            if (tmux_.empty()) {
+                *missing = "tmux is not installed";
+                return false;
+            }
+        }
+        EXPECT_EQ(mkdir((dir_ + "/screens").c_str(), 0700), 0);
+        write_file(dir_ + "/screenrc", "startup_message off\n");
+        write_file(dir_ + "/tmux.conf", "set -g status off\n");
+        std::vector<std::string> env = environment(mouse_on);
+        env.push_back("SCREENDIR=" + dir_ + "/screens");
+        env.push_back("SCREENRC=" + dir_ + "/screenrc");
+        env.push_back("SYSSCREENRC=/dev/null");
+        // The window's program leaves its exit status behind.
+        std::string inner = "'" + std::string(DRAVELIN_PATH) + "'; echo $? > '" + dir_ + "/status'";
+        bool started = false;
+        if (inside_tmux) {
+            started =
+                session.start(tmux_,
+                              {"-S", dir_ + "/tmux.sock", "-f", dir_ + "/tmux.conf", "new-session",
+                               "'" + screen_ + "' -S viewer /bin/sh -c \"" + inner + "\""},
+                              env, dir_);
+        } else {
+            started = session.start(screen_, {"-S", "viewer", "/bin/sh", "-c", inner}, env, dir_);
+        }
+        if (!started || !window_shows("Use Arrows to move", 20000)) return false;
+        read_report();
+        return lines_.size() > 40;
+    }
+
+    // The rows of screen's window as screen holds them, one a line.
+    std::string window_text() {
+        std::string copy = dir_ + "/hardcopy";
+        std::remove(copy.c_str());
+        std::system((screen_command() + " -X hardcopy '" + copy + "' >/dev/null 2>&1").c_str());
+        for (int waited = 0; waited < 1000; waited += 20) {
+            struct stat info;
+            if (stat(copy.c_str(), &info) == 0 && info.st_size > 0) break;
+            session.read_for(20, 20);
+        }
+        return read_file(copy);
+    }
+
+    bool window_shows(const std::string& text, int timeout_ms) {
+        for (int waited = 0; waited <= timeout_ms; waited += 100) {
+            if (window_text().find(text) != std::string::npos) return true;
+            session.read_for(100, 50);
+        }
+        return false;
+    }
+
+    // Waits until the window's 20 text rows show the report from line top on.
+    bool window_shows_from(size_t top, int timeout_ms = 5000) {
+        for (int waited = 0;; waited += 100) {
+            std::string expected;
+            for (int k = 0; k < 20; ++k)
+                expected += shown_line(top + static_cast<size_t>(k)) + "\n";
+            std::string text = window_text();
+            std::string rows;
+            size_t at = 0;
+            for (int row = 1; row <= 22 && at <= text.size(); ++row) {
+                size_t end = text.find('\n', at);
+                if (end == std::string::npos) end = text.size();
+                std::string line = text.substr(at, end - at);
+                line.erase(line.find_last_not_of(' ') + 1);
+                if (row >= 3) rows += line + "\n";
+                at = end + 1;
+            }
+            if (rows == expected) return true;
+            if (waited >= timeout_ms) return false;
+            session.read_for(100, 50);
+        }
+    }
+
+    // The viewer has closed, DRAVELIN has ended with status 0, and screen
+    // (and tmux) with it; the terminal is as it was.
+    void expect_closed_through_screen() {
+        std::string status;
+        for (int waited = 0; waited < 5000 && status.empty(); waited += 50) {
+            session.read_for(50, 20);
+            status = read_file(dir_ + "/status");
+        }
+        EXPECT_EQ(status, "0\n") << window_text();
+        EXPECT_EQ(session.wait_exit(5000), 0);
+        EXPECT_FALSE(session.screen().mouse_reporting());
+        EXPECT_TRUE(ptytest::modes_are_cooked(session.modes()));
+        struct stat info;
+        EXPECT_NE(stat((dir_ + "/REVIEW.$$$").c_str(), &info), 0);
+    }
+
+    std::string screen_;
+    std::string tmux_;
+};
+
+class ViewerInScreen : public ScreenViewer, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ViewerInScreen, MouseReportsComeThroughAndScroll) {
+    std::string missing;
+    if (!start_in_screen(GetParam(), &missing)) {
+        if (!missing.empty()) GTEST_SKIP() << missing;
+        FAIL() << window_text();
+    }
+    // Screen asked this terminal for the motion and the SGR reports.
+    EXPECT_TRUE(session.screen().mouse_reporting());
+    EXPECT_TRUE(session.screen().mouse_sgr());
+    session.send(sgr_report(35, 40, 10));  // the first report sets the position
+    session.read_for(200, 200);
+    session.send(sgr_report(35, 40, 11));  // one row down
+    EXPECT_TRUE(window_shows_from(1)) << window_text();
+    session.send(sgr_report(65, 40, 11));  // a wheel notch down
+    EXPECT_TRUE(window_shows_from(2)) << window_text();
+    session.send(sgr_report(64, 40, 11));  // and up
+    EXPECT_TRUE(window_shows_from(1)) << window_text();
+    session.send(sgr_report(2, 40, 11));  // the right button closes
+    session.read_for(100, 100);
+    session.send(sgr_report(2, 40, 11, true));
+    expect_closed_through_screen();
+}
+
+// With the mouse off screen lets a lone Esc out after its own short wait.
+TEST_P(ViewerInScreen, WithTheMouseOffEscAloneCloses) {
+    std::string missing;
+    if (!start_in_screen(GetParam(), &missing, false)) {
+        if (!missing.empty()) GTEST_SKIP() << missing;
+        FAIL() << window_text();
+    }
+    EXPECT_FALSE(session.screen().mouse_reporting());
+    session.send("\x1b");
+    expect_closed_through_screen();
+}
+
+std::string nesting_name(bool inside_tmux) { return inside_tmux ? "InTmux" : "InATerminal"; }
+
+std::string nesting_of(const ::testing::TestParamInfo<bool>& param) {
+    return nesting_name(param.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Nestings, ViewerInScreen, ::testing::Values(false, true), nesting_of);
+
+// What the outer terminal sends after the Esc: a letter, a digit (each of
+// which an Esc in front makes an Alt key elsewhere), the mouse moving.
+const char* const AFTER_ESC[] = {"x", "1", "\x1b[<35;41;12M"};
+
+class EscInScreen : public ScreenViewer,
+                    public ::testing::WithParamInterface<std::tuple<bool, int>> {};
+
+// Screen holds the Esc back (tmux before it lets it out alone after its
+// own wait); the next byte brings it, and the viewer takes it as Esc.
+TEST_P(EscInScreen, EscClosesWithTheByteScreenSendsItWith) {
+    std::string missing;
+    if (!start_in_screen(std::get<0>(GetParam()), &missing)) {
+        if (!missing.empty()) GTEST_SKIP() << missing;
+        FAIL() << window_text();
+    }
+    session.send("\x1b[B");
+    ASSERT_TRUE(window_shows_from(1)) << window_text();
+    session.send("\x1b");
+    session.read_for(800, 800);  // longer than tmux's and screen's own waits
+    session.send(AFTER_ESC[std::get<1>(GetParam())]);
+    expect_closed_through_screen();
+}
+
+std::string nesting_and_byte(const ::testing::TestParamInfo<std::tuple<bool, int>>& param) {
+    static const char* const after[] = {"Letter", "Digit", "Motion"};
+    return nesting_name(std::get<0>(param.param)) + "Then" + after[std::get<1>(param.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Nestings, EscInScreen,
+                         ::testing::Combine(::testing::Values(false, true),
+                                            ::testing::Values(0, 1, 2)),
+                         nesting_and_byte);
 
 }  // namespace

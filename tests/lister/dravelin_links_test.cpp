@@ -84,4 +84,18 @@ TEST_F(DravelinLinks, TheListersFilesReplaceLinksAndKeepReadOnlyReports) {
     }
 }
 
+TEST_F(DravelinLinks, ALinkToAFolderIsNoCatalogFileOfTheReport) {
+    std::string dir = root_ + "/run";
+    ASSERT_TRUE(sample::build_sample_rundir(dir, sample::Edition::Detail));
+    ASSERT_TRUE(make_host_dir(dir + "/FOLDER"));
+    // Named as a molding file, and pointing at a folder of the drive.
+    ASSERT_EQ(::symlink((dir + "/FOLDER").c_str(), (dir + "/DIRL.MGR").c_str()), 0);
+    CapturedRun run = list(dir, "");
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string report = read_file(dir + "/DRAVELIN.TXT");
+    ASSERT_NE(report.find("CROWN"), std::string::npos) << report;
+    EXPECT_EQ(report.find("DIRL"), std::string::npos) << report;
+    EXPECT_EQ(report.find("ERROR"), std::string::npos) << report;
+}
+
 }  // namespace

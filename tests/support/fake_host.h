@@ -21,6 +21,7 @@ class FakeHost : public HostApi {
     FakeHost();
     const char* get_env(const char* name) override;
     void local_time(std::tm* out) override { *out = time_; }
+    int64_t clock_ms() override { return clock_ms_; }
     uint64_t available_memory() override { return memory_; }
     int run_program(const char* program, const char* const* arguments,
                     const char* host_directory) override;
@@ -30,6 +31,9 @@ class FakeHost : public HostApi {
     void unset_env(const std::string& name) { env_.erase(name); }
     void set_date(int year, int month /*1..12*/, int day);
     void set_memory(uint64_t bytes) { memory_ = bytes; }
+    // The clock stands still until a test moves it (or the memory console's
+    // waits do, see TestPlatform).
+    void advance_clock(int64_t ms) { clock_ms_ += ms; }
 
     struct Run {
         std::string program;
@@ -43,6 +47,7 @@ class FakeHost : public HostApi {
     std::map<std::string, std::string> env_;
     std::tm time_{};
     uint64_t memory_ = 64ull << 20;
+    int64_t clock_ms_ = 0;
     std::vector<Run> runs_;
     int run_result_ = 0;
 };

@@ -87,6 +87,16 @@ bool MemoryConsole::key_waiting() {
     return true;  // the end of input counts as a waiting key
 }
 
+bool MemoryConsole::wait_key(int timeout_ms) {
+    if (!keys_.empty()) return true;
+    if (idle_polls_ > 0) {
+        --idle_polls_;
+        if (on_wait) on_wait(timeout_ms);
+        return false;
+    }
+    return true;
+}
+
 int MemoryConsole::read_key() {
     if (on_first_read) {
         std::function<void()> hook = std::move(on_first_read);

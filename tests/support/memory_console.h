@@ -31,6 +31,9 @@ class MemoryConsole : public ConsoleApi {
     void flush() override {}
     bool key_waiting() override;
     int read_key() override;
+    // Without a key: false while idle polls are left (each passes timeout_ms
+    // on to on_wait), else true (input has ended).
+    bool wait_key(int timeout_ms) override;
     void write_error(const char* bytes, size_t count) override { errors_.append(bytes, count); }
     void suspend() override { ++suspends_; }
     void resume() override { ++resumes_; }
@@ -54,6 +57,9 @@ class MemoryConsole : public ConsoleApi {
     // Runs once, just before the first key is read (to change the disk
     // while the program waits, say).
     std::function<void()> on_first_read;
+    // Given the time of each wait_key that ran out (the test platform moves
+    // its fake host's clock by it).
+    std::function<void(int)> on_wait;
 
     // Inspection (rows and columns from 1).
     uint8_t char_at(int row, int column) const { return cells_.at(row - 1, column - 1).ch; }

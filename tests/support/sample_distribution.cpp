@@ -80,10 +80,10 @@ const char* kind_word(uint16_t kind) {
 
 void write_batch_program(DiskWriter& out, const fs::path& disk, Edition edition,
                          const char* object) {
-    out.text(
-        disk / edition_batch_program(edition),
-        {"@ECHO OFF", std::string("ECHO Adding ") + object + " to the 3-D object library...",
-         "MD LIBRARY\\3DOBJECT", std::string("COPY 3DOBJECT\\") + object + " LIBRARY\\3DOBJECT"});
+    out.text(disk / edition_batch_program(edition),
+             {"@ECHO OFF", std::string("ECHO Adding ") + object + " to the 3-D object library...",
+              "IF NOT EXIST LIBRARY\\3DOBJECT\\NUL MD LIBRARY\\3DOBJECT",
+              std::string("COPY 3DOBJECT\\") + object + " LIBRARY\\3DOBJECT"});
 }
 
 // Disk 1: the disk list, the key file, the program and the parameter sets.

@@ -35,6 +35,8 @@ TestPlatform::TestPlatform(const TestPlatformOptions& options)
       screen_(options.console ? options.console : &console),
       own_dos_(options.dos) {
     platform.console = screen_;
+    // A wait for a key that runs out takes its time on the fake host's clock.
+    console.on_wait = [this](int ms) { host.advance_clock(ms); };
     platform.host = &host;
     if (options.mouse) attach_mouse();
     if (options.heap_bytes > 0) {

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "installer/services/disk_actions.h"
 #include "installer/services/disk_list.h"
 #include "installer/services/file_copy.h"
+#include "installer/services/probes.h"
 #include "tests/installer/services/drive_fixture.h"
 #include "tests/support/program_exit.h"
 
@@ -99,6 +101,77 @@ TEST_F(DiskReadErrorTest, AnUnreadableDirectoryOfTheDiskEndsTheInstallation) {
     });
     chmod((dist() + "/INCH").c_str(), 0755);
     EXPECT_EQ(status, 0) << "100: no unprivileged user";
+}
+
+TEST_F(DiskReadErrorTest, AProbeThatMeetsAnIOErrorStopsTheRunInsteadOfTakingTheFileForAbsent) {
+    // The probes whose answer decides what is overwritten: each opens its
+    // file once; an I/O error (or a shortage of descriptors) there stops
+    // the run with the read error, a file not found or refused stays absent.
+    put_host_file(hard() + "/DESIGN/LT.DAT", "the user's parameters");
+    put_host_file(hard() + "/DESIGN/ALL.PAR", "the user's key file");
+    put_host_file(hard() + "/DESIGN/LSYSTEM.DAT", "the user's system");
+    put_host_file(hard() + "/DESIGN/BASE.PGR", "the user's base");
+    forget_listings();
+    struct Probe {
+        const char* what;
+        std::function<void()> run;
+        const char* path;  // the host path below C: in the line on standard error
+    };
+    const Probe probes[] = {
+        {"LT.DAT of a new installation", [] { file_exists("\\DESIGN", "LT.DAT"); },
+         "/DESIGN/LT.DAT"},
+        {"the key file of an installation", [] { read_product_kind("\\DESIGN\\ALL.PAR"); },
+         "/DESIGN/ALL.PAR"},
+        {"LSYSTEM.DAT of an installation", [] { probe_lsystem("\\DESIGN"); },
+         "/DESIGN/LSYSTEM.DAT"},
+        // The update's probe of a file it copies only when the target lacks it.
+        {"a file of the target in an update",
+         [] {
+             g_platform->dos->change_dir("A:\\INCH");
+             copy_disk_files("*.*", "\\DESIGN", 1);
+         },
+         "/DESIGN/BASE.PGR"},
+    };
+    struct Fault {
+        int error;
+        int status;  // RETURNED: the file counts as absent (or is read)
+        const char* reason;
+    };
+    const Fault faults_met[] = {
+        {dos::ERR_READ_FAULT, 11, "read fault"},
+        {dos::ERR_TOO_MANY_OPEN_FILES, 11, "too many open files"},
+        {dos::ERR_FILE_NOT_FOUND, RETURNED, ""},
+        {dos::ERR_ACCESS_DENIED, RETURNED, ""},
+    };
+    for (const Probe& probe : probes) {
+        for (const Fault& fault : faults_met) {
+            SCOPED_TRACE(std::string(probe.what) + ", error " + std::to_string(fault.error));
+            console.clear_transcript();
+            faults().clear();
+            faults().fail(FaultyDos::OPEN, 1, fault.error);
+            int status = exit_status_of(probe.run);
+            faults().clear();
+            g_platform->dos->change_dir("A:\\");
+            if (fault.status == 11) {
+                EXPECT_EQ(status, 11);
+                EXPECT_TRUE(told_read_error()) << console.transcript();
+                EXPECT_NE(console.error_output().find(std::string(": ") + hard() + probe.path +
+                                                      ": " + fault.reason + "\n"),
+                          std::string::npos)
+                    << console.error_output();
+            } else {
+                EXPECT_NE(status, 11);
+                EXPECT_FALSE(told_read_error()) << console.transcript();
+            }
+            // Whatever happened, the user's file is whole.
+            EXPECT_EQ(read_file(hard() + "/DESIGN/LT.DAT"), "the user's parameters");
+            if (fault.status == 11) {
+                EXPECT_EQ(read_file(hard() + "/DESIGN/BASE.PGR"), "the user's base");
+            }
+            put_host_file(hard() + "/DESIGN/BASE.PGR", "the user's base");
+            forget_listings();
+        }
+    }
 }
 
 }  // namespace

@@ -149,7 +149,6 @@ struct FailureCase {
     long result;
     int status;
     const char* message;
-    bool temp_left;  // TEMP.$$$ holds the new contents afterwards
 };
 
 const char OPEN_MESSAGE[] = "\n\aERROR! Unable to Open file A:LT.EXE \n\n";
@@ -161,20 +160,19 @@ const char RENAME_MESSAGE[] = "\n\aError renaming temporary file\n\n";
 
 TEST_F(FileCopyTest, FailureTable) {
     const FailureCase cases[] = {
-        {"open", FaultyDos::OPEN, 1, dos::ERR_FILE_NOT_FOUND, 9, OPEN_MESSAGE, false},
-        {"create", FaultyDos::CREATE, 1, dos::ERR_ACCESS_DENIED, 10, CREATE_MESSAGE, false},
-        {"first read", FaultyDos::READ, 1, dos::ERR_READ_FAULT, 11, READ_MESSAGE, false},
-        {"third read", FaultyDos::READ, 3, dos::ERR_READ_FAULT, 11, READ_MESSAGE, false},
-        {"first write", FaultyDos::WRITE, 1, dos::ERR_DISK_FULL, 11, WRITE_MESSAGE, false},
-        {"second write", FaultyDos::WRITE, 2, dos::ERR_WRITE_FAULT, 11, WRITE_MESSAGE, false},
-        {"short write", FaultyDos::WRITE, 2, 1000, 11, WRITE_MESSAGE, false},
-        {"write of nothing", FaultyDos::WRITE, 1, 0, 11, WRITE_MESSAGE, false},
-        {"file time", FaultyDos::SET_FILE_TIME, 1, dos::ERR_ACCESS_DENIED, 11, WRITE_MESSAGE,
-         false},
-        {"commit", FaultyDos::COMMIT, 1, dos::ERR_DISK_FULL, 12, CLOSE_MESSAGE, true},
+        {"open", FaultyDos::OPEN, 1, dos::ERR_FILE_NOT_FOUND, 9, OPEN_MESSAGE},
+        {"create", FaultyDos::CREATE, 1, dos::ERR_ACCESS_DENIED, 10, CREATE_MESSAGE},
+        {"first read", FaultyDos::READ, 1, dos::ERR_READ_FAULT, 11, READ_MESSAGE},
+        {"third read", FaultyDos::READ, 3, dos::ERR_READ_FAULT, 11, READ_MESSAGE},
+        {"first write", FaultyDos::WRITE, 1, dos::ERR_DISK_FULL, 11, WRITE_MESSAGE},
+        {"second write", FaultyDos::WRITE, 2, dos::ERR_WRITE_FAULT, 11, WRITE_MESSAGE},
+        {"short write", FaultyDos::WRITE, 2, 1000, 11, WRITE_MESSAGE},
+        {"write of nothing", FaultyDos::WRITE, 1, 0, 11, WRITE_MESSAGE},
+        {"file time", FaultyDos::SET_FILE_TIME, 1, dos::ERR_ACCESS_DENIED, 11, WRITE_MESSAGE},
+        {"commit", FaultyDos::COMMIT, 1, dos::ERR_DISK_FULL, 12, CLOSE_MESSAGE},
         // The source is closed first; the second close is the temporary file's.
-        {"close", FaultyDos::CLOSE, 2, dos::ERR_DISK_FULL, 12, CLOSE_MESSAGE, true},
-        {"rename", FaultyDos::RENAME, 1, dos::ERR_ACCESS_DENIED, 13, RENAME_MESSAGE, true},
+        {"close", FaultyDos::CLOSE, 2, dos::ERR_DISK_FULL, 12, CLOSE_MESSAGE},
+        {"rename", FaultyDos::RENAME, 1, dos::ERR_ACCESS_DENIED, 13, RENAME_MESSAGE},
     };
     const std::string old_bytes = pattern_bytes(50000, 11);
     const std::string new_bytes = pattern_bytes(2 * COPY_CHUNK + 10, 12);
@@ -193,10 +191,9 @@ TEST_F(FileCopyTest, FailureTable) {
             << c.what;
         // The old file stays whole under its name whatever failed.
         EXPECT_EQ(read_file(target("LT.EXE")), old_bytes) << c.what;
-        EXPECT_EQ(host_exists(target("TEMP.$$$")), c.temp_left) << c.what;
-        if (c.temp_left) {
-            EXPECT_EQ(read_file(target("TEMP.$$$")), new_bytes) << c.what;
-        }
+        // A failed step removes the temporary file, also after it was
+        // written whole (a failed flush, close or rename).
+        EXPECT_FALSE(host_exists(target("TEMP.$$$"))) << c.what;
     }
 }
 

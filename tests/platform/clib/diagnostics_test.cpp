@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "platform/linux/host_folders.h"
@@ -74,6 +75,29 @@ TEST(NaturalOrder, NumbersCompareByValue) {
     EXPECT_TRUE(dos::natural_less("disk", "disk1"));
     EXPECT_FALSE(dos::natural_less("disk01", "disk1"));
     EXPECT_FALSE(dos::natural_less("disk1", "disk1"));
+}
+
+TEST(DiagQuote, NamesOfAListStayApartAndAreCutWhereTheyDoNotFit) {
+    struct Case {
+        const char* text;
+        int size;
+        const char* quoted;
+    };
+    const Case cases[] = {
+        {"plain.txt", 64, "\"plain.txt\""},
+        {"say \"hi\", \\ bye", 64, "\"say \\\"hi\\\", \\\\ bye\""},
+        {"", 64, "\"\""},
+        {"abcdefghij", 10, "\"abcd...\""},
+        {"\"\"\"", 9, "\"\\\"...\""},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.text);
+        char quoted[64];
+        std::memset(quoted, 'x', sizeof quoted);
+        diag_quote(one.text, quoted, one.size);
+        EXPECT_STREQ(quoted, one.quoted);
+        EXPECT_LT(std::strlen(quoted), static_cast<size_t>(one.size));
+    }
 }
 
 }  // namespace

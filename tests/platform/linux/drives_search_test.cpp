@@ -45,6 +45,50 @@ TEST_F(DrivesSearch, ListsInByteOrderOfTheDosNamesInUpperCase) {
               (Names{"ALPHA.DAT", "B.DAT", "MID.DAT", "ZETA.DAT", "_X.DAT", "\x81.DAT"}));
 }
 
+TEST_F(DrivesSearch, ALinkToADirectoryIsADirectoryForEverySearchAndMarkedForTheWalk) {
+    write_file(c_ + "/REAL/IN.MGR", "x");
+    write_file(c_ + "/FILE.MGR", "x");
+    ASSERT_EQ(::symlink("REAL", (c_ + "/DIRL.MGR").c_str()), 0);
+    ASSERT_EQ(::symlink("FILE.MGR", (c_ + "/FILEL.MGR").c_str()), 0);
+    struct Case {
+        const char* what;
+        unsigned attributes;
+        Names found;
+    };
+    const unsigned names_only = dos::SEARCH_NAMES_ONLY;
+    const Case cases[] = {
+        {"files", dos::ATTR_ARCHIVE, {"FILE.MGR", "FILEL.MGR"}},
+        {"files, names only", names_only, {"FILE.MGR", "FILEL.MGR"}},
+        {"all", dos::ATTR_ALL, {"DIRL.MGR", "FILE.MGR", "FILEL.MGR"}},
+        {"all, names only", dos::ATTR_ALL | names_only, {"DIRL.MGR", "FILE.MGR", "FILEL.MGR"}},
+        {"the walk's",
+         dos::ATTR_ALL | names_only | dos::SEARCH_WALK,
+         {"DIRL.MGR", "FILE.MGR", "FILEL.MGR"}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        Names found;
+        dos::FindBlock block;
+        for (int r = dos_find_first("C:\\*.MGR", one.attributes, &block); r == 0;
+             r = dos_find_next(&block)) {
+            found.push_back(block.name);
+            bool link_to_directory = std::string(block.name) == "DIRL.MGR";
+            EXPECT_EQ((block.attribute & dos::ATTR_DIRECTORY) != 0, link_to_directory)
+                << block.name;
+            // Only a names-only search marks the link, and only that one.
+            EXPECT_EQ(dos::found_through_link(block),
+                      link_to_directory && (one.attributes & names_only) != 0)
+                << block.name;
+        }
+        EXPECT_EQ(found, one.found);
+    }
+    // The directory itself carries no mark.
+    dos::FindBlock block;
+    ASSERT_EQ(dos_find_first("C:\\REAL", dos::ATTR_ALL | names_only, &block), 0);
+    EXPECT_NE(block.attribute & dos::ATTR_DIRECTORY, 0);
+    EXPECT_FALSE(dos::found_through_link(block));
+}
+
 TEST_F(DrivesSearch, OrdersNamesThatDifferLateOrInCaseOnly) {
     // Names alike in their first eight bytes and beyond, ends at each place,
     // and names that differ in letter case only (of those the first in byte
@@ -233,7 +277,7 @@ TEST_F(DrivesSearch, ANamesOnlySearchGivesTheSameEntriesAndKindsWithoutDetails) 
               (Names{".", "..", "A.DAT", "B.DAT", "LIBRARY", "LINK.DAT", "LINKDIR"}));
 }
 
-TEST_F(DrivesSearch, ANamesOnlySearchTakesALinkToADirectoryForNoDirectory) {
+TEST_F(DrivesSearch, ANamesOnlySearchTakesALinkToADirectoryForADirectoryToo) {
     make_host_dir(c_ + "/QV/LIBRARY");
     write_file(c_ + "/QV/LIBRARY/CAT.LIB", "c");
     ASSERT_EQ(::symlink("LIBRARY", (c_ + "/QV/LINKDIR").c_str()), 0);
@@ -246,8 +290,8 @@ TEST_F(DrivesSearch, ANamesOnlySearchTakesALinkToADirectoryForNoDirectory) {
     };
     const Case cases[] = {
         {dos::ATTR_ALL, dos::ATTR_DIRECTORY, true},
-        {dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY, dos::ATTR_ARCHIVE, true},
-        {dos::SEARCH_NAMES_ONLY, dos::ATTR_ARCHIVE, true},
+        {dos::ATTR_ALL | dos::SEARCH_NAMES_ONLY, dos::ATTR_DIRECTORY, true},
+        {dos::SEARCH_NAMES_ONLY, 0, false},
         {0, 0, false},
     };
     for (const Case& one : cases) {

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -148,6 +149,13 @@ TEST(HostReal, EnvironmentAndExit) {
     std::tm now{};
     host->local_time(&now);
     EXPECT_GE(now.tm_year + 1900, 2020);
+
+    // The clock of the waits with a limit goes on as the system's does.
+    struct timespec before {};
+    clock_gettime(CLOCK_MONOTONIC, &before);
+    int64_t first = host->clock_ms();
+    EXPECT_GE(first, static_cast<int64_t>(before.tv_sec) * 1000);
+    EXPECT_GE(host->clock_ms(), first);
 
     // The exit flushes what the C library still holds.
     int out[2];

@@ -26,11 +26,18 @@ class TerminalInput : public ::testing::Test {
         size.ws_col = 80;
         ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
         fcntl(master_, F_SETFL, O_NONBLOCK);
+        open_console(true);
+    }
+    // The console on the terminal, its mouse reset (reporting on).
+    void open_console(bool esc_may_be_alt) {
+        mouse.reset();
+        console.reset();
         con::TerminalOptions options;
         options.input_fd = slave_;
         options.output_fd = slave_;
         options.error_fd = slave_;
         options.utf8 = 1;
+        options.esc_may_be_alt = esc_may_be_alt;
         console = std::make_unique<con::TerminalConsole>(options);
         mouse = std::make_unique<mouse::TerminalMouse>(console.get(), true, &axes);
         mouse->call(0, 0, 0, 0);
@@ -116,6 +123,20 @@ TEST_F(TerminalInput, APendingEscEndsTheWaitAsALoneEsc) {
 TEST_F(TerminalInput, EscBeforeALetterTypedOnTheTerminalIsTheAltKey) {
     type("\x1by\x1bX\x1b.a\x1b\r");
     EXPECT_EQ(read_keys(7), (std::vector<int>{0, 21, 0, 45, 'a', 27, 13}));
+}
+
+// Inside GNU screen a held-back Esc comes in one read with the key typed
+// after it: Esc and then the key, never the Alt key; sequences still work.
+TEST_F(TerminalInput, InsideScreenEscBeforeALetterIsEscAndTheLetter) {
+    open_console(false);
+    type("\x1by\x1bX\x1b.\x1b[B\x1b\x1b[<35;4;2M\x1b");
+    EXPECT_EQ(read_keys(10), (std::vector<int>{27, 'y', 27, 'X', 27, '.', 0, 80, 27, 27}));
+}
+
+TEST(TerminalInsideScreen, StyNamesScreenSession) {
+    EXPECT_TRUE(con::inside_gnu_screen("4242.pts-3.host"));
+    EXPECT_FALSE(con::inside_gnu_screen(""));
+    EXPECT_FALSE(con::inside_gnu_screen(nullptr));
 }
 
 // A letter that comes after the Esc's wait has run out is no Alt key,

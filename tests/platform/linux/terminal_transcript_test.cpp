@@ -147,6 +147,16 @@ TEST_F(Transcript, KeyTestAnswersNoWhileNothingCame) {
     EXPECT_FALSE(console->key_waiting());
 }
 
+TEST_F(Transcript, AWaitForAKeyWithALimitEndsWhenTheKeyComesOrTheInputEnds) {
+    EXPECT_FALSE(console->wait_key(0));  // nothing came: the time ran out
+    type("k");
+    EXPECT_TRUE(console->wait_key(60000));  // at once, not after the minute
+    EXPECT_EQ(console->read_key(), 'k');
+    end_input();
+    EXPECT_TRUE(console->wait_key(60000));
+    EXPECT_EQ(console->read_key(), con::KEY_INPUT_ENDED);
+}
+
 TEST_F(Transcript, MouseReportingNeverWritesToAPipe) {
     console->set_mouse_reporting(true);
     console->restore_terminal();
