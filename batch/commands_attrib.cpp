@@ -70,7 +70,7 @@ void attrib_in(Attrib* run, const char* directory) {
     char spec[BATCH_PATH_SIZE];
     if (!text::join_path(spec, directory, run->pattern, sizeof spec)) return;
     dos::FindBlock block;
-    for (int found = dos_find_first(spec, FILES, &block); found >= 0;
+    for (int found = command_find_first(spec, FILES, &block); found >= 0;
          found = dos_find_next(&block)) {
         if (block.attribute & dos::ATTR_DIRECTORY) continue;
         char path[BATCH_PATH_SIZE];
@@ -82,7 +82,7 @@ void attrib_in(Attrib* run, const char* directory) {
             change(*run, path, block.attribute);
     }
     if (!run->subdirectories || !text::join_path(spec, directory, "*.*", sizeof spec)) return;
-    for (int found = dos_find_first(spec, dos::ATTR_DIRECTORY | FILES, &block); found >= 0;
+    for (int found = command_find_first(spec, dos::ATTR_DIRECTORY | FILES, &block); found >= 0;
          found = dos_find_next(&block)) {
         if (!(block.attribute & dos::ATTR_DIRECTORY) || block.name[0] == '.') continue;
         char below[BATCH_PATH_SIZE];

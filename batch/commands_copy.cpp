@@ -63,8 +63,12 @@ void copy_each(const CopyRequest& request) {
     bool show_names = has_wildcards(spec);
     int copied = 0;
     dos::FindBlock block;
-    int found = dos_find_first(spec, FILES, &block);
-    if (found < 0) out_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
+    int found = command_find_first(spec, FILES, &block);
+    bool any = found >= 0;
+    if (search_failed(found))
+        show_copy_error(dos::ERR_READ_FAULT, spec);
+    else if (found < 0)
+        out_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
     for (; found >= 0; found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         text::join_path(source, directory, block.name, sizeof source);
@@ -76,11 +80,14 @@ void copy_each(const CopyRequest& request) {
         if (show_names) out_printf("%s\n", source);
         int result = copy_with_modes(request, source, target);
         if (result < 0) {
-            out_puts(copy_error_message(result));
+            show_copy_error(result, source);
             break;
         }
         ++copied;
     }
+    // A damaged directory met after the one name asked for has no part in its copy.
+    if (any && search_failed(found) && (show_names || copied == 0))
+        show_copy_error(dos::ERR_READ_FAULT, spec);
     out_printf(batch_msg::COPIED, copied);
 }
 
@@ -130,8 +137,8 @@ void join_one(const CopyRequest& request, Join* join, const char* directory, con
     if (itself) return;
     int result =
         batch_append_file(source, join->handle, request.source_modes[index] != 'B', nullptr);
-    if (result < 0 && result != dos::ERR_READ_FAULT) {
-        out_puts(copy_error_message(result));
+    if (result < 0) {
+        show_copy_error(result, source);
         join->failed = true;
     }
 }
@@ -142,7 +149,7 @@ void join_sources(const CopyRequest& request) {
         char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
         split_path(request.sources[i], directory, sizeof directory, name, sizeof name);
         dos::FindBlock block;
-        for (int found = dos_find_first(request.sources[i], FILES, &block);
+        for (int found = command_find_first(request.sources[i], FILES, &block);
              found >= 0 && !join.failed; found = dos_find_next(&block))
             join_one(request, &join, directory, block.name, i);
     }

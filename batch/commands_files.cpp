@@ -26,7 +26,8 @@ void spec_of(const char* word, char* spec, int size) {
 bool all_files(const char* spec) {
     char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
     split_path(spec, directory, sizeof directory, name, sizeof name);
-    return text_equal_nocase(name, "*.*") || text_equal_nocase(name, "*");
+    // "*" reaches only the names without an extension: no question.
+    return text_equal_nocase(name, "*.*");
 }
 
 }  // namespace
@@ -42,7 +43,7 @@ void command_del(BatchSession*, BatchFrame*, const char* rest) {
     spec_of(words.word[0], spec, sizeof spec);
     split_path(spec, directory, sizeof directory, name, sizeof name);
     dos::FindBlock block;
-    int found = dos_find_first(spec, FILES, &block);
+    int found = command_find_first(spec, FILES, &block);
     if (found < 0) {
         out_puts(batch_msg::FILE_NOT_FOUND);
         return;
@@ -74,7 +75,7 @@ void command_ren(BatchSession*, BatchFrame*, const char* rest) {
     char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
     split_path(words.word[0], directory, sizeof directory, name, sizeof name);
     dos::FindBlock block;
-    int found = dos_find_first(words.word[0], FILES, &block);
+    int found = command_find_first(words.word[0], FILES, &block);
     bool failed = found < 0;
     for (; found >= 0; found = dos_find_next(&block)) {
         char new_name[BATCH_ARG_SIZE], from[BATCH_PATH_SIZE], to[BATCH_PATH_SIZE];
@@ -82,7 +83,7 @@ void command_ren(BatchSession*, BatchFrame*, const char* rest) {
         text::join_path(from, directory, block.name, sizeof from);
         text::join_path(to, directory, new_name, sizeof to);
         dos::FindBlock existing;
-        if (dos_find_first(to, dos::ATTR_ALL, &existing) >= 0 || dos_rename(from, to) < 0)
+        if (command_find_first(to, dos::ATTR_ALL, &existing) >= 0 || dos_rename(from, to) < 0)
             failed = true;
     }
     if (failed) out_puts(batch_msg::REN_FAILED);

@@ -112,8 +112,8 @@ void command_for(BatchSession* session, BatchFrame* frame, const char* rest) {
         char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
         split_path(item, directory, sizeof directory, name, sizeof name);
         dos::FindBlock block;
-        for (int found = dos_find_first(item, FILES, &block); found >= 0 && goes_on(session, frame);
-             found = dos_find_next(&block)) {
+        for (int found = command_find_first(item, FILES, &block);
+             found >= 0 && goes_on(session, frame); found = dos_find_next(&block)) {
             char path[BATCH_PATH_SIZE];
             if (text::join_path(path, directory, block.name, sizeof path))
                 run_once(session, frame, loop, path);

@@ -32,8 +32,8 @@ bool exists(const char* name) {
     split_path(name, directory, sizeof directory, leaf, sizeof leaf);
     if (text_equal_nocase(leaf, "NUL")) return directory[0] == '\0' || is_directory(directory);
     dos::FindBlock block;
-    return dos_find_first(name, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM,
-                          &block) >= 0;
+    return command_find_first(name, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM,
+                              &block) >= 0;
 }
 
 // "a==b" (spaces around "==" allowed): whether the texts are the same;

@@ -146,7 +146,7 @@ void list_directory(Dir* dir, const char* directory) {
     unsigned long long bytes = 0;
     bool any = false;
     dos::FindBlock block;
-    for (int found = dos_find_first(spec, SHOWN, &block); found >= 0 && !dir->ended;
+    for (int found = command_find_first(spec, SHOWN, &block); found >= 0 && !dir->ended;
          found = dos_find_next(&block)) {
         if (dir->subdirectories && (block.attribute & dos::ATTR_DIRECTORY) && block.name[0] == '.')
             continue;  // a walk of the tree lists no "." and ".."
@@ -172,8 +172,8 @@ void list_directory(Dir* dir, const char* directory) {
     dir->files += files;
     dir->bytes += bytes;
     if (!dir->subdirectories || !text::join_path(spec, directory, "*.*", sizeof spec)) return;
-    for (int found = dos_find_first(spec, dos::ATTR_DIRECTORY, &block); found >= 0 && !dir->ended;
-         found = dos_find_next(&block)) {
+    for (int found = command_find_first(spec, dos::ATTR_DIRECTORY, &block);
+         found >= 0 && !dir->ended; found = dos_find_next(&block)) {
         if (!(block.attribute & dos::ATTR_DIRECTORY) || block.name[0] == '.') continue;
         char below[BATCH_PATH_SIZE];
         if (text::join_path(below, directory, block.name, sizeof below)) list_directory(dir, below);

@@ -42,8 +42,9 @@ bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
     char spec[BATCH_PATH_SIZE];
     if (!text::join_path(spec, source_dir, run->pattern, sizeof spec)) return false;
     dos::FindBlock block;
-    for (int found = dos_find_first(spec, dos::ATTR_READ_ONLY, &block); found >= 0;
-         found = dos_find_next(&block)) {
+    int found = command_find_first(spec, dos::ATTR_READ_ONLY, &block);
+    bool any = found >= 0;
+    for (; found >= 0; found = dos_find_next(&block)) {
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         text::join_path(source, source_dir, block.name, sizeof source);
         if (run->to_file)
@@ -54,10 +55,15 @@ bool copy_files_of(Xcopy* run, const char* source_dir, const char* target_dir) {
         out_printf("%s\n", source);
         int result = batch_copy_file(source, target);
         if (result < 0) {
-            out_puts(copy_error_message(result));
+            show_copy_error(result, source);
             return false;
         }
         ++run->copied;
+    }
+    // A damaged directory met after the one name asked for has no part in its copy.
+    if (search_failed(found) && (has_wildcards(run->pattern) || !any)) {
+        show_copy_error(dos::ERR_READ_FAULT, spec);
+        return false;
     }
     return true;
 }
@@ -69,14 +75,18 @@ bool copy_tree(Xcopy* run, const char* source_dir, const char* target_dir) {
     char spec[BATCH_PATH_SIZE];
     if (!text::join_path(spec, source_dir, "*.*", sizeof spec)) return false;
     dos::FindBlock block;
-    for (int found = dos_find_first(spec, dos::ATTR_DIRECTORY, &block); found >= 0;
-         found = dos_find_next(&block)) {
+    int found = command_find_first(spec, dos::ATTR_DIRECTORY, &block);
+    for (; found >= 0; found = dos_find_next(&block)) {
         if (!(block.attribute & dos::ATTR_DIRECTORY) || block.name[0] == '.') continue;
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];
         if (!text::join_path(source, source_dir, block.name, sizeof source) ||
             !text::join_path(target, target_dir, block.name, sizeof target) ||
             !copy_tree(run, source, target))
             return false;
+    }
+    if (search_failed(found)) {
+        show_copy_error(dos::ERR_READ_FAULT, spec);
+        return false;
     }
     return true;
 }
@@ -105,7 +115,7 @@ int plan_xcopy(Xcopy* run, const char* source, char* source_dir, char* target) {
     if (target[0] == '\0' || is_directory(target)) return XCOPY_OK;
     if (target[length - 1] == '\\') return make_tree(target) ? XCOPY_OK : XCOPY_WRITE;
     dos::FindBlock block;
-    if (dos_find_first(target, dos::ATTR_READ_ONLY, &block) < 0) {
+    if (command_find_first(target, dos::ATTR_READ_ONLY, &block) < 0) {
         int kind = ask_target_kind(target);
         if (kind == KEY_CTRL_C || kind == KEY_ESCAPE) return XCOPY_BROKEN;
         if (kind == 'D') return make_tree(target) ? XCOPY_OK : XCOPY_WRITE;

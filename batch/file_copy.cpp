@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "batch/messages.h"
+#include "batch/output.h"
+#include "batch/paths.h"
 #include "platform/clib/dos_calls.h"
 
 namespace {
@@ -64,4 +66,18 @@ const char* copy_error_message(int error) {
         default:
             return batch_msg::FILE_CREATION_ERROR;
     }
+}
+
+void show_copy_error(int error, const char* source) {
+    if (error != dos::ERR_READ_FAULT) {
+        out_puts(copy_error_message(error));
+        return;
+    }
+    int drive = path_drive(source);
+    out_printf(batch_msg::READ_FAULT, drive >= 0 && drive < 26 ? 'A' + drive : '?');
+}
+
+bool search_failed(int result) {
+    return result < 0 && result != dos::ERR_NO_MORE_FILES && result != dos::ERR_FILE_NOT_FOUND &&
+           result != dos::ERR_PATH_NOT_FOUND;
 }

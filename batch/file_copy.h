@@ -11,3 +11,9 @@ int batch_append_file(const char* source, int target, bool ascii, dos::FileTime*
 int batch_copy_file(const char* source, const char* target);
 // The message of a failed write or creation.
 const char* copy_error_message(int error);
+// Shows what a failed copy of source says: DOS's read-fault message for a
+// source that cannot be read (ERR_READ_FAULT), else copy_error_message's.
+void show_copy_error(int error, const char* source);
+// Whether a search ended in an error (a damaged directory) rather than by
+// finding nothing more.
+bool search_failed(int result);

@@ -60,9 +60,8 @@ bool pipe_file_name(char* path, int size) {
     for (int n = 1; n <= 99; ++n) {
         std::snprintf(path, static_cast<size_t>(size), "%c:\\PIPE%d.$$$", 'A' + dos_get_drive(), n);
         dos::FindBlock block;
-        if (dos_find_first(path, dos::ATTR_ALL, &block) == dos::ERR_FILE_NOT_FOUND ||
-            dos_find_first(path, dos::ATTR_ALL, &block) == dos::ERR_NO_MORE_FILES)
-            return true;
+        int found = command_find_first(path, dos::ATTR_ALL, &block);
+        if (found == dos::ERR_FILE_NOT_FOUND || found == dos::ERR_NO_MORE_FILES) return true;
     }
     return false;
 }

@@ -19,6 +19,7 @@ inline constexpr char WRITE_PROTECT[] = "Write protect error\n";
 inline constexpr char DISK_FULL[] = "Insufficient disk space\n";
 inline constexpr char PATH_NOT_FOUND[] = "Path not found\n";
 inline constexpr char FILE_CREATION_ERROR[] = "File creation error\n";
+inline constexpr char READ_FAULT[] = "Read fault error reading drive %c\n";
 inline constexpr char SYNTAX_ERROR[] = "Syntax error\n";
 inline constexpr char INVALID_SWITCH[] = "Invalid switch - %s\n";
 inline constexpr char TOO_MANY_PARAMETERS[] = "Too many parameters - %s\n";

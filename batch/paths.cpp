@@ -32,6 +32,10 @@ int template_part(const char* name, int name_length, const char* pattern, int pa
 
 bool has_wildcards(const char* text) { return std::strpbrk(text, "*?") != nullptr; }
 
+int command_find_first(const char* spec, unsigned attributes, dos::FindBlock* block) {
+    return dos_find_first(spec, attributes | dos::SEARCH_FCB, block);
+}
+
 void split_path(const char* path, char* directory, int directory_size, char* name, int name_size) {
     const char* cut = path;
     if (path[0] != '\0' && path[1] == ':') cut = path + 2;
@@ -48,7 +52,7 @@ bool is_directory(const char* path) {
     char spec[BATCH_PATH_SIZE + 8];
     if (!text::join_path(spec, path, "*.*", sizeof spec)) return false;
     dos::FindBlock block;
-    int result = dos_find_first(spec, dos::ATTR_ALL, &block);
+    int result = command_find_first(spec, dos::ATTR_ALL, &block);
     return result >= 0 || result == dos::ERR_FILE_NOT_FOUND || result == dos::ERR_NO_MORE_FILES;
 }
 

@@ -3,7 +3,12 @@
 // and a name is text::join_path of common/text.h.
 #pragma once
 
+#include "platform/clib/dos_calls.h"
+
 bool has_wildcards(const char* text);
+// dos_find_first as DOS's command processor searches: a pattern without a
+// dot names no extension ("*" and "README*" reach only names without one).
+int command_find_first(const char* spec, unsigned attributes, dos::FindBlock* block);
 // "A:\X\*.TXT" is "A:\X\" and "*.TXT"; "B:NAME" is "B:" and "NAME".
 void split_path(const char* path, char* directory, int directory_size, char* name, int name_size);
 // An existing directory (a root, "." and ".." included).

@@ -16,7 +16,7 @@ namespace {
 
 bool file_exists(const char* path) {
     dos::FindBlock block;
-    return dos_find_first(path, 0, &block) >= 0;
+    return command_find_first(path, 0, &block) >= 0;
 }
 
 }  // namespace

@@ -52,6 +52,11 @@ constexpr unsigned SEARCH_NAMES_ONLY = 0x100;
 // names a subdirectory: the walk goes into those through it, and needs no
 // other listing again.
 constexpr unsigned SEARCH_WALK = 0x200;
+// Not a DOS attribute: the pattern is read as DOS's FCB expansion reads it,
+// a pattern without a dot naming no extension ("*" reaches only names
+// without one). The command processor's searches; the programs' searches
+// let a pattern with a wildcard and no dot match any extension.
+constexpr unsigned SEARCH_FCB = 0x400;
 
 enum OpenMode : int { OPEN_READ = 0, OPEN_WRITE = 1, OPEN_READ_WRITE = 2 };
 enum SeekOrigin : int { SEEK_FROM_START = 0, SEEK_FROM_CURRENT = 1, SEEK_FROM_END = 2 };

@@ -99,12 +99,15 @@ bool pattern_valid(const char* pattern) {
     return true;
 }
 
-bool wildcard_match(const char* pattern, const char* name) {
+bool has_wildcard(const char* text) { return std::strpbrk(text, "*?") != nullptr; }
+
+bool wildcard_match(const char* pattern, const char* name, NoDotRule rule) {
     Part pattern_name, pattern_extension, name_part, name_extension;
     bool pattern_dot = false, name_dot = false;
     split_name(pattern, std::strlen(pattern), &pattern_name, &pattern_extension, &pattern_dot);
     split_name(name, std::strlen(name), &name_part, &name_extension, &name_dot);
-    if (!pattern_dot) pattern_extension = {"*", 1};
+    if (!pattern_dot && rule == NoDotRule::WILDCARD_ANY_EXTENSION && has_wildcard(pattern))
+        pattern_extension = {"*", 1};
     return part_match(pattern_name, NAME_PLACES, name_part) &&
            part_match(pattern_extension, EXTENSION_PLACES, name_extension);
 }

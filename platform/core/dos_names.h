@@ -26,12 +26,27 @@ bool upper_name(const char* name, size_t length, char* out, size_t out_size);
 // A search pattern: a name whose characters may also be '*' and '?'.
 bool pattern_valid(const char* pattern);
 
+// What a pattern without a dot asks for.
+enum class NoDotRule {
+    // The programs' searches: a pattern with a wildcard ("LIBRARY*") matches
+    // any extension; a plain name ("README") only itself, no extension.
+    WILDCARD_ANY_EXTENSION,
+    // DOS's own reading, as its FCB expansion gives it (the command
+    // processor's): no dot is no extension ("*" and "README*" reach only
+    // names without one).
+    NO_EXTENSION,
+};
+
 // The wildcard match of directory searches. The pattern is split at its
 // last dot into a name pattern (8 places) and an extension pattern (3
-// places); without a dot the extension pattern is "*". In each part '*'
-// matches the rest of the part and '?' one character, or nothing at the end
-// of the part. Letters match in either case.
-bool wildcard_match(const char* pattern, const char* name);
+// places); without a dot the rule says which extension pattern stands: "*"
+// or none. In each part '*' matches the rest of the part and '?' one
+// character, or nothing at the end of the part. Letters match in either case.
+bool wildcard_match(const char* pattern, const char* name,
+                    NoDotRule rule = NoDotRule::WILDCARD_ANY_EXTENSION);
+
+// Whether a text holds '*' or '?'.
+bool has_wildcard(const char* text);
 
 // The order of upper-case names in listings: byte order (<0, 0, >0 as strcmp).
 int compare_names(const char* a, const char* b);

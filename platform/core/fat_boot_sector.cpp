@@ -42,12 +42,14 @@ bool signature_valid(const uint8_t* s, Geometry& g) {
 int layout(Geometry& g, uint64_t image_size) {
     if (g.reserved_sectors == 0 || g.total_sectors == 0) return BAD_GEOMETRY;
     uint64_t bps = g.bytes_per_sector;
-    if (image_size != SIZE_UNKNOWN && uint64_t{g.total_sectors} * bps > image_size)
-        return BAD_GEOMETRY;
     uint64_t root_sectors = (uint64_t{g.root_entries} * 32 + bps - 1) / bps;
     uint64_t data_sector =
         g.reserved_sectors + uint64_t{g.fat_count} * g.fat_sectors + root_sectors;
     if (data_sector >= g.total_sectors) return BAD_GEOMETRY;
+    // An image cut short (a copy of a failing floppy that stopped early) is
+    // a disk as long as its FATs and root directory are there: what lies in
+    // the part that is there reads, a read past the end is a read error.
+    if (image_size != SIZE_UNKNOWN && data_sector * bps > image_size) return BAD_GEOMETRY;
     uint64_t clusters = (g.total_sectors - data_sector) / g.sectors_per_cluster;
     if (clusters == 0) return BAD_GEOMETRY;
     if (clusters >= 65525) return NOT_FAT;  // FAT32 size: not a disk here

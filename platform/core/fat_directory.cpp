@@ -169,6 +169,10 @@ int find_entry(Volume& volume, const char* path, Entry& out) {
     Entry current;
     current.attributes = ATTR_DIRECTORY;
     current.first_cluster = ROOT;
+    // The directories the path went through: an entry that leads back into
+    // one of them (itself, its parent) is damage of that entry alone.
+    uint32_t passed[MAX_PATH_DEPTH];
+    int depth = 0;
     const char* at = path;
     while (separator(*at)) ++at;
     while (*at != '\0') {
@@ -181,9 +185,14 @@ int find_entry(Volume& volume, const char* path, Entry& out) {
         int result = find_in(volume, current.first_cluster, at, length, current);
         if (result == NOT_FOUND) return last ? NOT_FOUND : PATH_NOT_FOUND;
         if (result != OK) return result;
-        // A subdirectory entry that points at the root or nowhere is damage.
-        if ((current.attributes & ATTR_DIRECTORY) != 0 && current.first_cluster < 2)
-            return BAD_CHAIN;
+        if ((current.attributes & ATTR_DIRECTORY) != 0) {
+            // A subdirectory entry that points at the root, nowhere, or back
+            // at a directory of the path is damage.
+            if (current.first_cluster < 2 || depth >= MAX_PATH_DEPTH) return BAD_CHAIN;
+            for (int k = 0; k < depth; ++k)
+                if (passed[k] == current.first_cluster) return BAD_CHAIN;
+            passed[depth++] = current.first_cluster;
+        }
         at = end;
     }
     out = current;

@@ -24,7 +24,8 @@
 // chain is checked once, then a read or a listing that goes on from where
 // the last one stopped takes up the walk there) and the last block of
 // directory entries read. The image must not change under an open volume:
-// after a disk swap (geometry.serial tells disks apart) open it again.
+// after a disk swap open it again (the caller tells disks apart: two made
+// from one blank master share their boot sector and serial number).
 #pragma once
 
 #include <cstddef>
@@ -62,6 +63,8 @@ constexpr uint32_t MAX_CLUSTERS = 65536;
 constexpr uint32_t MAX_FAT_BYTES = MAX_CLUSTERS * 2;
 // The chains whose walks the volume keeps, and its block of directory bytes.
 constexpr int CHAIN_CURSORS = 8;
+// DOS paths hold at most 64 characters, so no deeper directories exist.
+constexpr int MAX_PATH_DEPTH = 32;
 constexpr uint32_t DIRECTORY_BLOCK = 16384;
 
 // Reads count bytes at offset into buffer; the number of bytes read, fewer

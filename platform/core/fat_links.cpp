@@ -8,9 +8,6 @@ namespace fat {
 
 namespace {
 
-// DOS paths hold at most 64 characters, so no deeper directories exist.
-constexpr int MAX_DEPTH = 32;
-
 // Marks one chain in volume.used, and in volume.shared each cluster that
 // was used already. True when its first cluster was new to the walk.
 bool mark_chain(Volume& volume, uint32_t first) {
@@ -26,16 +23,30 @@ bool mark_chain(Volume& volume, uint32_t first) {
     }
 }
 
+// Whether a subdirectory entry leads back into the directory that holds it
+// or one above it (passed: their first clusters, depth of them).
+bool leads_back(const Entry& entry, const uint32_t* passed, int depth) {
+    if ((entry.attributes & ATTR_DIRECTORY) == 0) return false;
+    for (int k = 0; k < depth; ++k)
+        if (passed[k] == entry.first_cluster) return true;
+    return false;
+}
+
 // Marks the chains of a directory's entries, then walks its subdirectories
 // (each once: one whose first cluster was met before is not walked again).
-void mark_directory(Volume& volume, uint32_t directory, int depth) {
+// An entry that leads back up the path is damage of that entry alone, not
+// a second chain through its directory's clusters: it is left unmarked.
+void mark_directory(Volume& volume, uint32_t* passed, int depth) {
+    uint32_t directory = passed[depth - 1];
     uint32_t slot = 0;
     Entry entry;
     while (read_dir(volume, directory, slot, entry) == 1) {
-        if (entry.first_cluster < 2) continue;
+        if (entry.first_cluster < 2 || leads_back(entry, passed, depth)) continue;
         bool fresh = mark_chain(volume, entry.first_cluster);
-        if (fresh && (entry.attributes & ATTR_DIRECTORY) != 0 && depth < MAX_DEPTH)
-            mark_directory(volume, entry.first_cluster, depth + 1);
+        if (fresh && (entry.attributes & ATTR_DIRECTORY) != 0 && depth < MAX_PATH_DEPTH) {
+            passed[depth] = entry.first_cluster;
+            mark_directory(volume, passed, depth + 1);
+        }
     }
 }
 
@@ -47,7 +58,8 @@ void find_shared_clusters(Volume& volume) {
     std::memset(volume.shared, 0, bytes);
     volume.shared_known = false;
     forget_walks(volume);
-    mark_directory(volume, ROOT, 0);
+    uint32_t passed[MAX_PATH_DEPTH + 1] = {ROOT};
+    mark_directory(volume, passed, 1);
     // The chains were checked without the shared clusters: check them again.
     forget_walks(volume);
     volume.shared_known = true;

@@ -63,6 +63,9 @@ struct DirectoryRead {
     // (their host names; the first few, and how many in all).
     std::vector<std::string> left_out;
     size_t left_out_count = 0;
+    // 0, or the read error met after the entries (a directory damaged part
+    // way: what lies before the damage is listed, a search ends with it).
+    int ending = 0;
 };
 
 // How many left-out names a read keeps (it counts the others).

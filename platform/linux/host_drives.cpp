@@ -254,7 +254,8 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     result = paths_.resolve(directory.c_str(), false, &where);
     if (result < 0) return result;
     if (!pattern_fits(pattern)) return ERR_FILE_NOT_FOUND;
-    if (attributes == ATTR_VOLUME) return ERR_FILE_NOT_FOUND;  // no entry is a volume label
+    if ((attributes & ~SEARCH_FCB) == ATTR_VOLUME)
+        return ERR_FILE_NOT_FOUND;  // no entry is a volume label
     for (char& c : pattern) c = text::ascii_upper(c);
     result = ERR_PATH_NOT_FOUND;
     // A listing still known to be true serves a search as it is: a

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <vector>
 
 #include "platform/core/dos_names.h"
 #include "platform/linux/image_mount.h"
@@ -48,6 +49,9 @@ class ImageFile : public DiskFile {
         : mount_(std::move(mount)), entry_(entry) {}
 
     long read_some(void* buffer, unsigned long count) override {
+        // The disk written over or swapped since the open: DOS's invalid
+        // disk change, a read error; never the new disk's bytes.
+        if (!mount_unchanged(*mount_)) return ERR_READ_FAULT;
         if (position_ >= entry_.size) return 0;
         long got = fat::read_file(mount_->volume, entry_, position_, buffer, count);
         if (got < 0) return ERR_READ_FAULT;
@@ -97,18 +101,105 @@ class ImageOpenDirectory : public OpenDirectory {
         return 0;
     }
     int entry_status(const char* name, EntryStatus* out) override {
-        for (const fat::Entry& entry : entries_) {
-            if (std::strcmp(entry.name, name) != 0) continue;
-            fill_status(entry, out);
-            return 0;
+        // A search asks in the directory's order: the entry after the last
+        // one asked for first, else by name.
+        const fat::Entry* entry = nullptr;
+        if (next_ < entries_.size() && std::strcmp(entries_[next_].name, name) == 0) {
+            entry = &entries_[next_];
+        } else {
+            if (by_name_.empty())
+                for (size_t k = entries_.size(); k > 0; --k) by_name_[entries_[k - 1].name] = k - 1;
+            auto found = by_name_.find(name);
+            if (found != by_name_.end()) entry = &entries_[found->second];
         }
-        return ERR_FILE_NOT_FOUND;
+        if (entry == nullptr) return ERR_FILE_NOT_FOUND;
+        next_ = static_cast<size_t>(entry - entries_.data()) + 1;
+        fill_status(*entry, out);
+        return 0;
     }
 
   private:
     fat::Entry self_;
     std::vector<fat::Entry> entries_;
+    size_t next_ = 0;
+    std::unordered_map<std::string, size_t> by_name_;  // the first of equal names
 };
+
+// At most this many entries are kept in a mount's directory indexes.
+constexpr size_t MAX_INDEXED_ENTRIES = 262144;
+
+using DirectoryIndex = std::unordered_map<std::string, fat::Entry>;
+
+// Keeps the entries of a directory read whole.
+void keep_index(ImageMount& mount, uint32_t directory, const std::vector<fat::Entry>& entries) {
+    if (mount.directories.count(directory) != 0) return;
+    if (mount.directory_entries + entries.size() > MAX_INDEXED_ENTRIES) {
+        mount.directories.clear();
+        mount.directory_entries = 0;
+    }
+    DirectoryIndex& index = mount.directories[directory];
+    index.reserve(entries.size());
+    char upper[NAME_SIZE];
+    for (const fat::Entry& entry : entries)
+        if (upper_name(entry.name, std::strlen(entry.name), upper, sizeof upper))
+            index.emplace(upper, entry);
+    mount.directory_entries += entries.size();
+}
+
+// The index of a directory: kept, or read now; null when the directory
+// cannot be read whole (damage: the reader's own lookup then answers).
+const DirectoryIndex* index_of(ImageMount& mount, uint32_t directory) {
+    auto found = mount.directories.find(directory);
+    if (found != mount.directories.end()) return &found->second;
+    std::vector<fat::Entry> entries;
+    uint32_t slot = 0;
+    fat::Entry entry;
+    int result;
+    while ((result = fat::read_dir(mount.volume, directory, slot, entry)) == 1)
+        entries.push_back(entry);
+    if (result != 0) return nullptr;
+    keep_index(mount, directory, entries);
+    found = mount.directories.find(directory);
+    return found != mount.directories.end() ? &found->second : nullptr;
+}
+
+// fat::find_entry through the directory indexes: the same answers (the
+// same checks of entries that lead back up the path), without a walk of
+// each directory. A directory that cannot be read whole is left to the
+// reader's lookup.
+int find_indexed(ImageMount& mount, const std::string& path, fat::Entry* out) {
+    fat::Entry current;
+    current.attributes = fat::ATTR_DIRECTORY;
+    current.first_cluster = fat::ROOT;
+    uint32_t passed[fat::MAX_PATH_DEPTH];
+    int depth = 0;
+    size_t at = 0;
+    auto separator = [](char c) { return c == '/' || c == '\\'; };
+    while (at < path.size() && separator(path[at])) ++at;
+    while (at < path.size()) {
+        size_t end = at;
+        while (end < path.size() && !separator(path[end])) ++end;
+        char upper[NAME_SIZE];
+        bool fits = upper_name(path.data() + at, end - at, upper, sizeof upper);
+        while (end < path.size() && separator(path[end])) ++end;
+        bool last = end == path.size();
+        if ((current.attributes & fat::ATTR_DIRECTORY) == 0) return fat::PATH_NOT_FOUND;
+        const DirectoryIndex* index = index_of(mount, current.first_cluster);
+        if (index == nullptr) return fat::find_entry(mount.volume, path.c_str(), *out);
+        auto found = fits ? index->find(upper) : index->end();
+        if (found == index->end()) return last ? fat::NOT_FOUND : fat::PATH_NOT_FOUND;
+        current = found->second;
+        if ((current.attributes & fat::ATTR_DIRECTORY) != 0) {
+            if (current.first_cluster < 2 || depth >= fat::MAX_PATH_DEPTH) return fat::BAD_CHAIN;
+            for (int k = 0; k < depth; ++k)
+                if (passed[k] == current.first_cluster) return fat::BAD_CHAIN;
+            passed[depth++] = current.first_cluster;
+        }
+        at = end;
+    }
+    *out = current;
+    return fat::OK;
+}
 
 class ImageDisk : public Disk {
   public:
@@ -131,11 +222,11 @@ class ImageDisk : public Disk {
     int sync_directory(const std::string&) override { return 0; }  // nothing is ever written
 
   private:
-    // The mount of the disk at the path now (read_boot: a changed first
-    // sector counts as a new disk), or an error.
-    int mounted(bool read_boot, std::shared_ptr<ImageMount>* out);
+    // The mount of the disk at the path now, as closely checked as asked,
+    // or an error.
+    int mounted(MountCheck check, std::shared_ptr<ImageMount>* out);
     // The entry of a disk path.
-    int entry_of(const std::string& path, bool read_boot, std::shared_ptr<ImageMount>* mount,
+    int entry_of(const std::string& path, MountCheck check, std::shared_ptr<ImageMount>* mount,
                  fat::Entry* out);
     int list(ImageMount& mount, const fat::Entry& directory, DirectoryRead* out,
              std::vector<fat::Entry>* entries);
@@ -144,20 +235,27 @@ class ImageDisk : public Disk {
     std::shared_ptr<ImageMount> mount_;
 };
 
-int ImageDisk::mounted(bool read_boot, std::shared_ptr<ImageMount>* out) {
-    if (!mount_ || !mount_current(*mount_, root_, read_boot)) mount_ = mount_image(root_);
+int ImageDisk::mounted(MountCheck check, std::shared_ptr<ImageMount>* out) {
+    if (!mount_ || !mount_current(*mount_, root_, check)) {
+        std::shared_ptr<ImageMount> fresh = mount_image(root_);
+        // Another disk in the same file or device: the files still open on
+        // the old one must not read on into the new one.
+        if (mount_ && fresh->host_device == mount_->host_device && fresh->inode == mount_->inode)
+            mount_->swapped = true;
+        mount_ = std::move(fresh);
+    }
     if (mount_->opened != fat::OK) return ERR_READ_FAULT;
     *out = mount_;
     return 0;
 }
 
-int ImageDisk::entry_of(const std::string& path, bool read_boot, std::shared_ptr<ImageMount>* mount,
-                        fat::Entry* out) {
+int ImageDisk::entry_of(const std::string& path, MountCheck check,
+                        std::shared_ptr<ImageMount>* mount, fat::Entry* out) {
     std::string below;
     if (!inside(root_, path, &below)) return ERR_PATH_NOT_FOUND;
-    int result = mounted(read_boot, mount);
+    int result = mounted(check, mount);
     if (result < 0) return result;
-    result = fat::find_entry((*mount)->volume, below.c_str(), *out);
+    result = find_indexed(**mount, below, out);
     return result == fat::OK ? 0 : error_of_fat(result);
 }
 
@@ -177,18 +275,22 @@ int ImageDisk::list(ImageMount& mount, const fat::Entry& directory, DirectoryRea
         out->entries.push_back(item);
         entries->push_back(entry);
     }
-    return result == 0 ? 0 : ERR_READ_FAULT;
+    // Damage part way: the entries before it stand, the listing ends with it.
+    out->ending = result == 0 ? 0 : ERR_READ_FAULT;
+    return 0;
 }
 
 int ImageDisk::read_directory(const std::string& directory, DirectoryRead* out,
                               std::unique_ptr<OpenDirectory>* keep) {
     std::shared_ptr<ImageMount> mount;
     fat::Entry self;
-    int result = entry_of(directory, true, &mount, &self);
+    // A directory is read at a miss (and for a search): the closest look.
+    int result = entry_of(directory, MountCheck::MISS, &mount, &self);
     if (result < 0) return result;
     if ((self.attributes & fat::ATTR_DIRECTORY) == 0) return ERR_PATH_NOT_FOUND;
     out->entries.clear();
     out->disk_order = true;
+    out->ending = 0;
     std::vector<fat::Entry> entries;
     result = list(*mount, self, out, &entries);
     if (result < 0) return result;
@@ -198,15 +300,15 @@ int ImageDisk::read_directory(const std::string& directory, DirectoryRead* out,
 }
 
 int ImageDisk::directory_stamp(const std::string&, FileTime* stamp) {
-    // The image's own change mark; a device has none, its disk's serial
-    // number stands in.
+    // The image's own change time (moved by every write and utime); a
+    // device has none, its disk's digest stands in.
     std::shared_ptr<ImageMount> mount;
-    int result = mounted(false, &mount);
+    int result = mounted(MountCheck::STAT, &mount);
     if (result < 0) return result;
     if (mount->device) {
-        *stamp = {static_cast<int64_t>(mount->volume.geometry.serial), 0};
+        *stamp = {static_cast<int64_t>(mount->digest >> 1), 0};
     } else {
-        *stamp = {mount->mtime_seconds, mount->mtime_nanoseconds};
+        *stamp = {mount->ctime_seconds, mount->ctime_nanoseconds};
     }
     return 0;
 }
@@ -214,7 +316,7 @@ int ImageDisk::directory_stamp(const std::string&, FileTime* stamp) {
 int ImageDisk::status(const std::string& path, EntryStatus* out) {
     std::shared_ptr<ImageMount> mount;
     fat::Entry entry;
-    int result = entry_of(path, false, &mount, &entry);
+    int result = entry_of(path, MountCheck::STAT, &mount, &entry);
     if (result < 0) return result;
     fill_status(entry, out);
     return 0;
@@ -224,7 +326,7 @@ int ImageDisk::open_file(const std::string& path, int mode, std::unique_ptr<Disk
     if (mode != OPEN_READ) return ERR_WRITE_PROTECTED;
     std::shared_ptr<ImageMount> mount;
     fat::Entry entry;
-    int result = entry_of(path, false, &mount, &entry);
+    int result = entry_of(path, MountCheck::OPEN, &mount, &entry);
     if (result < 0) return result;
     if ((entry.attributes & fat::ATTR_DIRECTORY) != 0) return ERR_ACCESS_DENIED;
     *out = std::make_unique<ImageFile>(std::move(mount), entry);
@@ -233,7 +335,7 @@ int ImageDisk::open_file(const std::string& path, int mode, std::unique_ptr<Disk
 
 int ImageDisk::free_space(FreeSpace* space) {
     std::shared_ptr<ImageMount> mount;
-    int result = mounted(false, &mount);
+    int result = mounted(MountCheck::STAT, &mount);
     if (result < 0) return result;
     long free = fat::free_clusters(mount->volume);
     if (free < 0) return ERR_READ_FAULT;

@@ -3,8 +3,12 @@
 // write-protected floppy. Searches return the entries in the directory's
 // own order; names, attributes, times and sizes are the entries'. Damage
 // in the image is a read error for the call that meets it. A swapped disk
-// (another image at the path, another medium in the device: the boot
-// sector differs) is read afresh when a directory is read.
+// (another image at the path, the image written over in place, another
+// medium in the device) is read afresh: at every open and status by the
+// image's stat (its change time included), and for a device at every open,
+// and for any disk when a directory is read, by a digest of the boot
+// sector, the first FAT and the root directory. Files open on the old disk
+// then fail their reads (an invalid disk change).
 #pragma once
 
 #include <memory>

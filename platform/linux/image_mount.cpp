@@ -2,9 +2,14 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/fd.h>
+#include <linux/major.h>
+#include <sys/ioctl.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <vector>
 
 namespace dos {
 
@@ -34,6 +39,46 @@ void take_identity(const struct stat& st, ImageMount* mount) {
     mount->size = static_cast<int64_t>(st.st_size);
     mount->mtime_seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
     mount->mtime_nanoseconds = static_cast<int32_t>(st.st_mtim.tv_nsec);
+    mount->ctime_seconds = static_cast<int64_t>(st.st_ctim.tv_sec);
+    mount->ctime_nanoseconds = static_cast<int32_t>(st.st_ctim.tv_nsec);
+    mount->floppy = S_ISBLK(st.st_mode) && major(st.st_rdev) == FLOPPY_MAJOR;
+}
+
+bool same_times(const struct stat& st, const ImageMount& mount) {
+    return static_cast<int64_t>(st.st_size) == mount.size &&
+           static_cast<int64_t>(st.st_mtim.tv_sec) == mount.mtime_seconds &&
+           static_cast<int32_t>(st.st_mtim.tv_nsec) == mount.mtime_nanoseconds &&
+           static_cast<int64_t>(st.st_ctim.tv_sec) == mount.ctime_seconds &&
+           static_cast<int32_t>(st.st_ctim.tv_nsec) == mount.ctime_nanoseconds;
+}
+
+// FNV-1a over the bytes, on from a running value.
+uint64_t fnv(uint64_t hash, const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// The digest of what tells two disks apart even when they come from one
+// blank master (same boot sector, same serial number): the boot sector,
+// the first FAT and the root directory. 0 when they cannot be read.
+uint64_t disk_digest(int fd, const fat::Geometry& g, bool opened) {
+    uint64_t hash = 14695981039346656037ull;
+    uint8_t boot[512];
+    if (pread_all(fd, 0, boot, sizeof boot) != static_cast<long>(sizeof boot)) return 0;
+    hash = fnv(hash, boot, sizeof boot);
+    if (!opened) return hash;
+    uint64_t fat_bytes = uint64_t{g.fat_sectors} * g.bytes_per_sector;
+    uint64_t root_bytes = uint64_t{g.root_entries} * 32;
+    std::vector<uint8_t> region(
+        static_cast<size_t>(fat_bytes > root_bytes ? fat_bytes : root_bytes));
+    auto take = [&](uint64_t offset, uint64_t count) {
+        long got = pread_all(fd, offset, region.data(), static_cast<unsigned long>(count));
+        if (got != static_cast<long>(count)) return false;
+        hash = fnv(hash, region.data(), static_cast<size_t>(count));
+        return true;
+    };
+    if (!take(g.fat_offset, fat_bytes) || !take(g.root_offset, root_bytes)) return 0;
+    return hash == 0 ? 1 : hash;
 }
 
 }  // namespace
@@ -64,22 +109,38 @@ std::shared_ptr<ImageMount> mount_image(const std::string& path) {
     }
     if (read_head(mount->fd, mount->boot, sizeof mount->boot) < 0) return mount;
     mount->opened = fat::open_volume(mount->volume, source);
+    mount->digest = disk_digest(mount->fd, mount->volume.geometry, mount->opened == fat::OK);
     return mount;
 }
 
-bool mount_current(const ImageMount& mount, const std::string& path, bool read_boot) {
+bool mount_current(const ImageMount& mount, const std::string& path, MountCheck check) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return false;
     if (st.st_dev != mount.host_device || st.st_ino != mount.inode) return false;
-    if (!mount.device && (static_cast<int64_t>(st.st_size) != mount.size ||
-                          static_cast<int64_t>(st.st_mtim.tv_sec) != mount.mtime_seconds ||
-                          static_cast<int32_t>(st.st_mtim.tv_nsec) != mount.mtime_nanoseconds))
-        return false;
-    if (!read_boot) return true;
+    if (!mount.device && !same_times(st, mount)) return false;
+    if (check == MountCheck::STAT || (check == MountCheck::OPEN && !mount.device)) return true;
     if (mount.fd < 0) return false;  // a medium may be in now
-    uint8_t boot[sizeof mount.boot];
-    long got = read_head(mount.fd, boot, sizeof boot);
-    return got == static_cast<long>(sizeof boot) && std::memcmp(boot, mount.boot, sizeof boot) == 0;
+    uint64_t digest = disk_digest(mount.fd, mount.volume.geometry, mount.opened == fat::OK);
+    return digest != 0 && digest == mount.digest;
+}
+
+bool mount_unchanged(const ImageMount& mount) {
+    if (mount.fd < 0 || mount.swapped) return false;
+    if (mount.floppy) {
+        floppy_drive_struct state{};
+        if (::ioctl(mount.fd, FDPOLLDRVSTAT, &state) == 0 && (state.flags & FD_DISK_CHANGED) != 0)
+            return false;
+        return true;
+    }
+    if (mount.device) return true;  // nothing cheap tells: the next open's digest does
+    struct stat st;
+    if (::fstat(mount.fd, &st) != 0) return false;
+    if (same_times(st, mount)) return true;
+    // Another file renamed over the path: the old one, linked nowhere now,
+    // changed only its change time with its link count; it reads on.
+    return st.st_nlink == 0 && static_cast<int64_t>(st.st_size) == mount.size &&
+           static_cast<int64_t>(st.st_mtim.tv_sec) == mount.mtime_seconds &&
+           static_cast<int32_t>(st.st_mtim.tv_nsec) == mount.mtime_nanoseconds;
 }
 
 }  // namespace dos

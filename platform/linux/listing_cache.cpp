@@ -179,7 +179,9 @@ std::shared_ptr<const Listing> ListingCache::read(const Place& at,
     if (test_ != nullptr) ++test_->listing_reads;
     auto listing = std::make_shared<Listing>();
     listing->stamp = found.stamp;
-    listing->settled = found.stamp_known && later(before, found.stamp);
+    // A damaged directory is read again at the next miss.
+    listing->ending = found.ending;
+    listing->settled = found.ending == 0 && found.stamp_known && later(before, found.stamp);
     listing->read_at = before;
     if (found.disk_order) {
         order_entries(found.entries, listing.get());
@@ -225,12 +227,18 @@ bool ListingCache::lookup(const Place& at, const char* upper, Entry* out, int* e
     std::shared_ptr<const Listing> current = listing(at, error);
     if (!current) return false;
     if (find_entry(*current, upper, out)) return true;
+    // Not among the entries before a directory's damage: it may lie past
+    // it, so the damage is what the caller gets, not "not found".
+    if (current->ending < 0) *error = current->ending;
     // A miss is checked against the disk: the directory may have changed
     // outside the layer since it was read. Only the fixed drive trusts its
     // change mark for that.
     if (at.drive == fixed_drive_ && !stale(at, *current)) return false;
     current = read(at, nullptr, error);
-    return current && find_entry(*current, upper, out);
+    if (!current) return false;
+    if (find_entry(*current, upper, out)) return true;
+    *error = current->ending < 0 ? current->ending : ERR_FILE_NOT_FOUND;
+    return false;
 }
 
 std::shared_ptr<Listing> ListingCache::writable(const Place& at) {

@@ -48,6 +48,7 @@ struct Listing {
     FileTime stamp{};                     // the directory's change mark when read
     bool settled = false;                 // a later change shows as a new change mark
     FileTime read_at{};                   // the coarse clock when it was read
+    int ending = 0;  // 0, or the read error after the entries (a damaged directory)
 };
 
 // A listed entry with its DOS name.

@@ -93,7 +93,8 @@ int SearchTable::begin(Search search, FindBlock* block) {
     searches_[slot].generation = next_generation_++;
     searches_[slot].last_used = ++clock_;
     const std::string& pattern = searches_[slot].pattern;
-    searches_[slot].every_name = pattern == "*" || pattern == "*.*";
+    bool fcb = (searches_[slot].attributes & SEARCH_FCB) != 0;
+    searches_[slot].every_name = pattern == "*.*" || (pattern == "*" && !fcb);
     put_state(block, {slot, searches_[slot].generation, 0});
     return next(block, ERR_FILE_NOT_FOUND);
 }
@@ -126,9 +127,12 @@ int SearchTable::next(FindBlock* block, int none_error) {
             return result;
         }
     }
+    // A directory damaged after its last entry ends the search with the
+    // read error, not with "no more files".
+    int ending = search.listing->ending;
     search = Search{};
     put_state(block, {state.slot, 0, state.index});
-    return none_error;
+    return ending < 0 ? ending : none_error;
 }
 
 int SearchTable::found(Search& search, uint32_t index, FindBlock* block) {
@@ -143,7 +147,10 @@ int SearchTable::found(Search& search, uint32_t index, FindBlock* block) {
         return 1;
     }
     const Entry entry = entry_of(search_entry(*search.listing, index - dots));
-    if (!search.every_name && !wildcard_match(search.pattern.c_str(), entry.dos_name)) return 0;
+    NoDotRule rule = (search.attributes & SEARCH_FCB) != 0 ? NoDotRule::NO_EXTENSION
+                                                           : NoDotRule::WILDCARD_ANY_EXTENSION;
+    if (!search.every_name && !wildcard_match(search.pattern.c_str(), entry.dos_name, rule))
+        return 0;
     // A link to a directory is a directory for every search; a names-only
     // search marks it (see FIND_LINK_MARK), so that a walk that does not
     // follow links never walks into a link loop.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/batch/batch_fixture.h"
+#include "tests/support/fat_images.h"
 
 namespace {
 
@@ -293,6 +294,111 @@ TEST_F(FilesTest, DelRenAndType) {
         put("A.TXT", "aaa\r\n");
         put("B.TXT", "bbb\r\n");
     }
+}
+
+// A name without a dot names the file without an extension only, and a
+// pattern without a dot reaches only such names (DOS's FCB reading): never
+// README.TXT for README, never DESIGN.BAT for DESIGN.
+TEST_F(FilesTest, NamesWithoutDotReachOnlyNamesWithoutExtension) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* shown;
+        std::vector<const char*> present;
+        std::vector<const char*> absent;
+    };
+    const Case cases[] = {
+        {{"@IF EXIST README ECHO plain", "@IF EXIST README.TXT ECHO dotted",
+          "@IF EXIST README. ECHO trailing dot"},
+         "dotted\n",
+         {},
+         {}},
+        {{"@COPY README X"}, "File not found - README\n        0 file(s) copied\n", {}, {"X"}},
+        {{"@DEL README"}, "File not found\n", {"README.TXT"}, {}},
+        {{"@REN README X"}, "Duplicate file name or file not found\n", {"README.TXT"}, {"X"}},
+        {{"@TYPE README"}, "File not found - README\n", {}, {}},
+        {{"@CD \\DESIGN"}, "Invalid directory\n", {}, {}},
+        {{"@MD D", "@COPY README* D"},
+         "README2\n        1 file(s) copied\n",
+         {"D/README2"},
+         {"D/README.TXT"}},
+        {{"@DEL *"}, "", {"README.TXT", "DESIGN.BAT", "A.TXT", "T.BAT"}, {"README2"}},
+        {{"@DEL README*"}, "", {"README.TXT"}, {"README2"}},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.lines.back());
+        put("README.TXT", "text\r\n");
+        put("README2", "two\r\n");
+        put("DESIGN.BAT", "@ECHO design\r\n");
+        run(one.lines);
+        EXPECT_EQ(out, one.shown);
+        for (const char* name : one.present) EXPECT_TRUE(there(name)) << name;
+        for (const char* name : one.absent) EXPECT_FALSE(there(name)) << name;
+        for (const char* extra : {"X", "D"}) std::filesystem::remove_all(c_ + "/" + extra);
+    }
+}
+
+// COPY and XCOPY from a disk image with damaged directories and a damaged
+// file: the damage is a read fault for what lies in it, the sound files
+// beside and below it are copied.
+TEST_F(FilesTest, DamageOnTheSourceDiskIsAReadFault) {
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
+    std::string image = p.root + "/damaged.img";
+    ASSERT_TRUE(make_looping_image(image, p.root));
+    p.map_drive_to('A', image);
+    ASSERT_NE(p.drives(), nullptr) << p.problem();
+    EXPECT_EQ(run({"@ECHO OFF", "COPY A:\\SUB\\INNER.TXT C:\\", "COPY A:\\BAD.TXT C:\\",
+                   "COPY A:\\SUB\\LOOP\\*.* C:\\", "COPY A:\\SUB2\\*.* C:\\"}),
+              0);
+    std::string copied_sub2;
+    for (int k = 1; k <= 30; ++k) {
+        char name[24];
+        std::snprintf(name, sizeof name, "A:\\SUB2\\F%02d.TXT\n", k);
+        copied_sub2 += name;
+    }
+    EXPECT_EQ(out,
+              "        1 file(s) copied\n"
+              "Read fault error reading drive A\n        0 file(s) copied\n"
+              "Read fault error reading drive A\n        0 file(s) copied\n" +
+                  copied_sub2 + "Read fault error reading drive A\n       30 file(s) copied\n");
+    EXPECT_EQ(get("INNER.TXT"), "inner");
+    EXPECT_EQ(get("F30.TXT"), "file 30");
+    EXPECT_FALSE(there("BAD.TXT"));  // no half copy is left
+
+    // XCOPY stops at the first read fault, with ERRORLEVEL 5.
+    EXPECT_EQ(run({"@ECHO OFF", "XCOPY A:\\ C:\\OUT\\ /S /E", "IF ERRORLEVEL 5 ECHO five"}), 5);
+    EXPECT_EQ(out,
+              "Reading source file(s)...\nA:\\SIB.TXT\nA:\\BAD.TXT\n"
+              "Read fault error reading drive A\n1 File(s) copied\nfive\n");
+    EXPECT_EQ(get("OUT/SIB.TXT"), "sibling");
+    EXPECT_EQ(run({"@ECHO OFF", "XCOPY A:\\SUB C:\\OUT2\\ /S /E"}), 5);
+    EXPECT_EQ(out,
+              "Reading source file(s)...\nA:\\SUB\\INNER.TXT\n"
+              "Read fault error reading drive A\n1 File(s) copied\n");
+    EXPECT_EQ(get("OUT2/INNER.TXT"), "inner");
+}
+
+// A disk swapped during PAUSE, the other disk made from the same blank
+// master and written over the first in place with its old time put back:
+// the COPY after PAUSE copies the new disk's file, not the old directory
+// over the new disk's sectors.
+TEST_F(FilesTest, ADiskSwappedDuringPauseIsTheNewDisk) {
+    if (!missing_fat_tools().empty()) GTEST_SKIP() << missing_fat_tools();
+    ASSERT_TRUE(make_twin_disks(p.root));
+    std::string image = p.root + "/floppy.img";
+    ASSERT_TRUE(write_file(image, read_file(p.root + "/twin1.img")));
+    p.map_drive_to('A', image);
+    ASSERT_NE(p.drives(), nullptr) << p.problem();
+    // The swap while the batch program waits at PAUSE; the batch job goes
+    // on in a second program on the same drive layer (the console's key
+    // hook runs at the first poll for Ctrl+C, before the first line).
+    p.console.push_keys(" ");
+    run({"@ECHO OFF", "COPY A:\\README.TXT C:\\ONE.TXT", "PAUSE"});
+    ASSERT_TRUE(overwrite_in_place(image, p.root + "/twin2.img"));
+    run({"@ECHO OFF", "COPY A:\\README.TXT C:\\TWO.TXT",
+         "IF EXIST A:\\FILLER.DAT ECHO second disk"});
+    EXPECT_EQ(get("ONE.TXT"), std::string(1500, '1'));
+    EXPECT_EQ(get("TWO.TXT"), std::string(1500, '2'));
+    EXPECT_NE(out.find("second disk\n"), std::string::npos) << out;
 }
 
 TEST_F(FilesTest, TypeStopsAtCtrlZ) {

@@ -61,13 +61,58 @@ TEST(NamesMatch, WildcardTable) {
     }
 }
 
+// Both rules for a pattern without a dot, against names with and without
+// an extension.
+TEST(NamesMatch, PatternWithoutDotTableForBothRules) {
+    struct RuleCase {
+        const char* pattern;
+        const char* name;
+        bool programs;  // the programs' searches
+        bool command;   // the command processor's (DOS's FCB reading)
+    };
+    const RuleCase cases[] = {
+        {"A*", "A", true, true},
+        {"A*", "ABC.TXT", true, false},
+        {"*", "README", true, true},
+        {"*", "README.TXT", true, false},
+        {"*.", "README", true, true},
+        {"*.", "README.TXT", false, false},
+        {"*.*", "README", true, true},
+        {"*.*", "README.TXT", true, true},
+        {"README", "README", true, true},
+        {"README", "README.TXT", false, false},  // a plain name names itself only
+        {"README", "READMEX", false, false},
+        {"README.", "README", true, true},
+        {"README.", "README.TXT", false, false},
+        {"????????.???", "README", true, true},
+        {"????????.???", "README.TXT", true, true},
+        {"????????.???", "LONGNAME.EXT", true, true},
+        {"README*", "README.TXT", true, false},
+        {"README*", "README2", true, true},
+        {"DESIGN", "DESIGN.BAT", false, false},
+        {"LIBRARY*", "LIBRARY.OLD", true, false},
+        {"LIBRARY*.", "LIBRARY.OLD", false, false},
+    };
+    for (const RuleCase& c : cases) {
+        EXPECT_EQ(dos::wildcard_match(c.pattern, c.name), c.programs)
+            << c.pattern << " against " << c.name << ", the programs' rule";
+        EXPECT_EQ(dos::wildcard_match(c.pattern, c.name, dos::NoDotRule::NO_EXTENSION), c.command)
+            << c.pattern << " against " << c.name << ", the command processor's rule";
+    }
+}
+
 // The match as DOS does it on its 11-place form: each part padded with
 // blanks, '*' filling the rest of its part with '?', and '?' matching any
-// place, a blank included.
-std::string fcb_form(const std::string& text, bool pattern) {
+// place, a blank included. A pattern without a dot has a blank extension
+// (the FCB reading); under the programs' rule one with a wildcard has "*".
+std::string fcb_form(const std::string& text, bool pattern, dos::NoDotRule rule) {
     size_t dot = text.rfind('.');
     std::string name = dot == std::string::npos ? text : text.substr(0, dot);
-    std::string extension = dot == std::string::npos ? (pattern ? "*" : "") : text.substr(dot + 1);
+    bool any_extension = pattern && rule == dos::NoDotRule::WILDCARD_ANY_EXTENSION &&
+                         text.find_first_of("*?") != std::string::npos;
+    std::string extension = dot != std::string::npos ? text.substr(dot + 1)
+                            : any_extension          ? "*"
+                                                     : "";
     auto place = [](const std::string& part, size_t places) {
         std::string out;
         for (char c : part) {
@@ -84,8 +129,8 @@ std::string fcb_form(const std::string& text, bool pattern) {
     return place(name, 8) + place(extension, 3);
 }
 
-bool fcb_match(const std::string& pattern, const std::string& name) {
-    std::string p = fcb_form(pattern, true), n = fcb_form(name, false);
+bool fcb_match(const std::string& pattern, const std::string& name, dos::NoDotRule rule) {
+    std::string p = fcb_form(pattern, true, rule), n = fcb_form(name, false, rule);
     for (size_t i = 0; i < 11; ++i)
         if (p[i] != '?' && p[i] != n[i]) return false;
     return true;
@@ -111,8 +156,12 @@ TEST(NamesMatch, AgreesWithTheElevenPlaceFormOnRandomPatterns) {
         }
         if (!dos::name_valid(name.c_str())) continue;
         ++checked;
-        ASSERT_EQ(dos::wildcard_match(pattern.c_str(), name.c_str()), fcb_match(pattern, name))
-            << pattern << " against " << name;
+        for (dos::NoDotRule rule :
+             {dos::NoDotRule::WILDCARD_ANY_EXTENSION, dos::NoDotRule::NO_EXTENSION}) {
+            ASSERT_EQ(dos::wildcard_match(pattern.c_str(), name.c_str(), rule),
+                      fcb_match(pattern, name, rule))
+                << pattern << " against " << name << ", rule " << static_cast<int>(rule);
+        }
     }
     EXPECT_GT(checked, 10000);
 }

@@ -89,7 +89,8 @@ TEST(FatBootSector, RecognitionAndGeometryTable) {
         {"sector size 256", 11, 2, 256, fat::NOT_FAT},
         {"sector size 768", 11, 2, 768, fat::NOT_FAT},
         {"sector size 8192", 11, 2, 8192, fat::NOT_FAT},
-        {"sector size 1024: disk larger than the image", 11, 2, 1024, fat::BAD_GEOMETRY},
+        // A disk larger than the image is an image cut short: what is there reads.
+        {"sector size 1024: disk larger than the image", 11, 2, 1024, fat::OK},
         {"no sectors a cluster", 13, 1, 0, fat::NOT_FAT},
         {"3 sectors a cluster", 13, 1, 3, fat::NOT_FAT},
         {"2 sectors a cluster", 13, 1, 2, fat::OK},
@@ -107,7 +108,7 @@ TEST(FatBootSector, RecognitionAndGeometryTable) {
         {"FATs larger than the disk", 22, 2, 2000, fat::BAD_GEOMETRY},
         {"reserved region past the disk", 14, 2, 3000, fat::BAD_GEOMETRY},
         {"no total sectors", 19, 2, 0, fat::BAD_GEOMETRY},
-        {"one sector more than the image", 19, 2, 2881, fat::BAD_GEOMETRY},
+        {"one sector more than the image", 19, 2, 2881, fat::OK},
         {"fewer sectors than the image", 19, 2, 2000, fat::OK},
         {"no data region", 19, 2, 33, fat::BAD_GEOMETRY},
     };

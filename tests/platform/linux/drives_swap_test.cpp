@@ -5,8 +5,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -138,6 +140,85 @@ TEST_F(DrivesSwapImage, AnImageReplacedByAnotherFileIsNoticed) {
     EXPECT_EQ(dos_read(handle, buffer, sizeof buffer), 1);  // a file open stays on its disk
     EXPECT_EQ(buffer[0], '1');
     dos_close(handle);
+}
+
+std::string read_all(const char* path) {
+    int handle = dos_open(path, dos::OPEN_READ);
+    if (handle < 0) return "<error " + std::to_string(handle) + ">";
+    std::string bytes;
+    char buffer[512];
+    long got;
+    while ((got = dos_read(handle, buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<size_t>(got));
+    dos_close(handle);
+    return got < 0 ? "<error " + std::to_string(got) + ">" : bytes;
+}
+
+// Two disks from one blank master, the second written over the first in
+// place with the old times put back: the change time and the digest tell.
+// A file opened before fails its reads (an invalid disk change) and never
+// returns the second disk's bytes.
+TEST_F(DrivesSwapImage, TwinsFromOneMasterWrittenOverInPlaceAreTold) {
+    ASSERT_TRUE(make_twin_disks(platform_.root));
+    std::string drive_image = platform_.root + "/floppy.img";
+    ASSERT_TRUE(write_file(drive_image, read_file(platform_.root + "/twin1.img")));
+    ASSERT_TRUE(set_host_mtime(drive_image, OLD_TIME, 0));
+    platform_.map_drive_to('A', drive_image);
+    ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
+    int handle = dos_open("A:\\README.TXT", dos::OPEN_READ);
+    ASSERT_GE(handle, 0);
+    char buffer[2000];
+    ASSERT_EQ(dos_read(handle, buffer, 100), 100);
+    EXPECT_TRUE(found("A:\\ONE.TXT"));
+    // As the installer's prompt for the next disk probes its key file: a
+    // miss before the swap, a hit after it.
+    EXPECT_FALSE(opens("A:\\FILLER.DAT"));
+    ASSERT_TRUE(overwrite_in_place(drive_image, platform_.root + "/twin2.img"));
+    EXPECT_TRUE(opens("A:\\FILLER.DAT"));
+    EXPECT_EQ(dos_read(handle, buffer, sizeof buffer), dos::ERR_READ_FAULT);
+    dos_close(handle);
+    EXPECT_EQ(read_all("A:\\README.TXT"), std::string(1500, '2'));
+    EXPECT_TRUE(found("A:\\FILLER.DAT"));
+    EXPECT_FALSE(opens("A:\\ONE.TXT"));
+}
+
+// The same on a block device, where nothing in stat changes: the digest
+// read at each open tells, and files open on the old disk fail.
+TEST_F(DrivesSwapImage, TwinsWrittenOntoABlockDeviceAreTold) {
+    if (::geteuid() != 0) GTEST_SKIP() << "losetup needs root";
+    std::string losetup = find_tool("losetup", "/usr/sbin:/sbin");
+    if (losetup.empty()) GTEST_SKIP() << "losetup is not installed";
+    ASSERT_TRUE(make_twin_disks(platform_.root));
+    std::string backing = platform_.root + "/backing.img", listing = platform_.root + "/device";
+    ASSERT_TRUE(write_file(backing, read_file(platform_.root + "/twin1.img")));
+    std::string command = losetup + " -f --show '" + backing + "' >'" + listing + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "no loop device can be made here (losetup -f --show failed)";
+    std::string device = read_file(listing);
+    while (!device.empty() && device.back() == '\n') device.pop_back();
+    struct Detach {
+        std::string losetup, device;
+        ~Detach() {
+            [[maybe_unused]] int status = std::system((losetup + " -d '" + device + "'").c_str());
+        }
+    } detach{losetup, device};
+    platform_.map_drive_to('A', device);
+    ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
+    int handle = dos_open("A:\\README.TXT", dos::OPEN_READ);
+    ASSERT_GE(handle, 0);
+    char buffer[2000];
+    ASSERT_EQ(dos_read(handle, buffer, 100), 100);
+    // The other disk put in: written onto the device itself.
+    std::string second = read_file(platform_.root + "/twin2.img");
+    int fd = ::open(device.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, second.data(), second.size(), 0), static_cast<ssize_t>(second.size()));
+    ASSERT_EQ(::fsync(fd), 0);
+    ::close(fd);
+    EXPECT_EQ(read_all("A:\\README.TXT"), std::string(1500, '2'));
+    EXPECT_EQ(dos_read(handle, buffer, sizeof buffer), dos::ERR_READ_FAULT);
+    dos_close(handle);
+    EXPECT_FALSE(opens("A:\\ONE.TXT"));
 }
 
 }  // namespace
