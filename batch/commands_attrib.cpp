@@ -81,6 +81,7 @@ void attrib_in(Attrib* run, const char* directory) {
         else
             change(*run, path, block.attribute);
     }
+    dos_find_close(&block);
     if (!run->subdirectories || !text::join_path(spec, directory, "*.*", sizeof spec)) return;
     for (int found = command_find_first(spec, dos::ATTR_DIRECTORY | FILES, &block); found >= 0;
          found = dos_find_next(&block)) {
@@ -88,6 +89,7 @@ void attrib_in(Attrib* run, const char* directory) {
         char below[BATCH_PATH_SIZE];
         if (text::join_path(below, directory, block.name, sizeof below)) attrib_in(run, below);
     }
+    dos_find_close(&block);
 }
 
 }  // namespace

@@ -19,11 +19,7 @@ namespace {
 constexpr char CTRL_Z = 0x1A;
 constexpr unsigned FILES = dos::ATTR_READ_ONLY;
 
-bool same_file(const char* a, const char* b) {
-    char full_a[BATCH_PATH_SIZE], full_b[BATCH_PATH_SIZE];
-    return full_path(a, full_a, sizeof full_a) && full_path(b, full_b, sizeof full_b) &&
-           text_equal_nocase(full_a, full_b);
-}
+bool same_file(const char* a, const char* b) { return copy_onto_itself(a, b); }
 
 // Where one source file goes.
 void target_of(const CopyRequest& request, const char* name, char* out, int size) {
@@ -80,6 +76,7 @@ void copy_each(const CopyRequest& request) {
         if (show_names) out_printf("%s\n", source);
         int result = copy_with_modes(request, source, target);
         if (result < 0) {
+            note_write_protect(result, target);
             show_copy_error(result, source);
             break;
         }
@@ -88,6 +85,7 @@ void copy_each(const CopyRequest& request) {
     // A damaged directory met after the one name asked for has no part in its copy.
     if (any && search_failed(found) && (show_names || copied == 0))
         show_copy_error(dos::ERR_READ_FAULT, spec);
+    dos_find_close(&block);
     out_printf(batch_msg::COPIED, copied);
 }
 
@@ -126,6 +124,7 @@ void join_one(const CopyRequest& request, Join* join, const char* directory, con
     if (join->handle < 0) {
         join->handle = open_join_target(request, name, join->target, sizeof join->target);
         if (join->handle < 0) {
+            note_write_protect(join->handle, join->target);
             out_puts(copy_error_message(join->handle));
             join->failed = true;
             return;
@@ -152,6 +151,7 @@ void join_sources(const CopyRequest& request) {
         for (int found = command_find_first(request.sources[i], FILES, &block);
              found >= 0 && !join.failed; found = dos_find_next(&block))
             join_one(request, &join, directory, block.name, i);
+        dos_find_close(&block);
     }
     if (join.handle < 0) {
         if (!join.failed) out_printf(batch_msg::FILE_NOT_FOUND_NAME, request.sources[0]);

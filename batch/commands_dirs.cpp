@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "batch/commands.h"
+#include "batch/file_copy.h"
 #include "batch/messages.h"
 #include "batch/output.h"
 #include "batch/paths.h"
@@ -52,7 +53,11 @@ void command_cd(BatchSession*, BatchFrame*, const char* rest) {
 void command_md(BatchSession*, BatchFrame*, const char* rest) {
     char path[BATCH_PATH_SIZE];
     if (!one_path(rest, path, sizeof path, true) || drive_missing(path)) return;
-    if (dos_mkdir(path) < 0) out_puts(batch_msg::UNABLE_TO_CREATE_DIRECTORY);
+    int made = dos_mkdir(path);
+    if (made < 0) {
+        note_write_protect(made, path);
+        out_puts(batch_msg::UNABLE_TO_CREATE_DIRECTORY);
+    }
 }
 
 void command_rd(BatchSession*, BatchFrame*, const char* rest) {
@@ -65,5 +70,9 @@ void command_rd(BatchSession*, BatchFrame*, const char* rest) {
         out_printf(batch_msg::RD_CURRENT, full);
         return;
     }
-    if (dos_rmdir(path) < 0) out_puts(batch_msg::RD_FAILED);
+    int removed = dos_rmdir(path);
+    if (removed < 0) {
+        note_write_protect(removed, path);
+        out_puts(batch_msg::RD_FAILED);
+    }
 }

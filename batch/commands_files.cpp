@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "batch/commands.h"
+#include "batch/file_copy.h"
 #include "batch/keys.h"
 #include "batch/messages.h"
 #include "batch/output.h"
@@ -27,7 +28,7 @@ bool all_files(const char* spec) {
     char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
     split_path(spec, directory, sizeof directory, name, sizeof name);
     // "*" reaches only the names without an extension: no question.
-    return text_equal_nocase(name, "*.*");
+    return matches_every_name(name);
 }
 
 }  // namespace
@@ -48,16 +49,24 @@ void command_del(BatchSession*, BatchFrame*, const char* rest) {
         out_puts(batch_msg::FILE_NOT_FOUND);
         return;
     }
-    if (all_files(spec) && ask_choice(batch_msg::DELETE_ALL, "YN") != 'Y') return;
+    if (all_files(spec) && ask_choice(batch_msg::DELETE_ALL, "YN") != 'Y') {
+        dos_find_close(&block);
+        return;
+    }
     for (; found >= 0; found = dos_find_next(&block)) {
         char path[BATCH_PATH_SIZE];
         // A read-only file stays, as DOS keeps it (ATTRIB -R first).
-        if ((block.attribute & dos::ATTR_READ_ONLY) != 0 ||
-            !text::join_path(path, directory, block.name, sizeof path) || dos_remove(path) < 0) {
+        int removed = (block.attribute & dos::ATTR_READ_ONLY) != 0 ? dos::ERR_ACCESS_DENIED
+                      : text::join_path(path, directory, block.name, sizeof path)
+                          ? dos_remove(path)
+                          : dos::ERR_ACCESS_DENIED;
+        if (removed < 0) {
+            note_write_protect(removed, path);
             out_puts(batch_msg::ACCESS_DENIED);
-            return;
+            break;
         }
     }
+    dos_find_close(&block);
 }
 
 void command_ren(BatchSession*, BatchFrame*, const char* rest) {
@@ -83,8 +92,14 @@ void command_ren(BatchSession*, BatchFrame*, const char* rest) {
         text::join_path(from, directory, block.name, sizeof from);
         text::join_path(to, directory, new_name, sizeof to);
         dos::FindBlock existing;
-        if (command_find_first(to, dos::ATTR_ALL, &existing) >= 0 || dos_rename(from, to) < 0)
+        int there = command_find_first(to, dos::ATTR_ALL, &existing);
+        dos_find_close(&existing);
+        int renamed = there >= 0 ? dos::ERR_ACCESS_DENIED : dos_rename(from, to);
+        if (renamed < 0) {
+            note_write_protect(renamed, from);
             failed = true;
+        }
     }
+    dos_find_close(&block);
     if (failed) out_puts(batch_msg::REN_FAILED);
 }

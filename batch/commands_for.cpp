@@ -118,5 +118,6 @@ void command_for(BatchSession* session, BatchFrame* frame, const char* rest) {
             if (text::join_path(path, directory, block.name, sizeof path))
                 run_once(session, frame, loop, path);
         }
+        dos_find_close(&block);  // when the loop ended early
     }
 }

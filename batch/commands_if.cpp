@@ -26,14 +26,14 @@ const char* next_word(const char* p, char* word, int size) {
     return p;
 }
 
-// "DIR\NUL" names an existing directory; else files matching the name.
+// Files matching the name, or a device: a device is in every directory
+// that exists, so "DIR\NUL" tells whether DIR is one.
 bool exists(const char* name) {
-    char directory[BATCH_PATH_SIZE], leaf[BATCH_ARG_SIZE];
-    split_path(name, directory, sizeof directory, leaf, sizeof leaf);
-    if (text_equal_nocase(leaf, "NUL")) return directory[0] == '\0' || is_directory(directory);
     dos::FindBlock block;
-    return command_find_first(name, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM,
-                              &block) >= 0;
+    int found =
+        command_find_first(name, dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM, &block);
+    dos_find_close(&block);
+    return found >= 0;
 }
 
 // "a==b" (spaces around "==" allowed): whether the texts are the same;

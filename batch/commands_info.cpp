@@ -163,6 +163,7 @@ void list_directory(Dir* dir, const char* directory) {
             bytes += block.size;
         }
     }
+    dos_find_close(&block);
     if (any) {
         end_wide_row(dir);
         ++dir->directories_listed;
@@ -178,6 +179,7 @@ void list_directory(Dir* dir, const char* directory) {
         char below[BATCH_PATH_SIZE];
         if (text::join_path(below, directory, block.name, sizeof below)) list_directory(dir, below);
     }
+    dos_find_close(&block);
 }
 
 bool drive_there(int drive) { return drive >= 0 && drive < 26 && dos_drive_exists(drive); }

@@ -17,3 +17,12 @@ void show_copy_error(int error, const char* source);
 // Whether a search ended in an error (a damaged directory) rather than by
 // finding nothing more.
 bool search_failed(int result);
+// A change refused by a write-protected disk: DOS's critical-error line
+// ("Write protect error writing drive A") on the screen, answered as with
+// Fail (nothing asked, no key read); the command then says what it says of
+// a failed change. Nothing for any other error.
+void note_write_protect(int error, const char* path);
+// Whether copying source onto target would write the source itself: the
+// same full name, or a target that is there and is the same file on the
+// host (two drives over one folder, a link).
+bool copy_onto_itself(const char* source, const char* target);

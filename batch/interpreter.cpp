@@ -61,6 +61,7 @@ bool pipe_file_name(char* path, int size) {
         std::snprintf(path, static_cast<size_t>(size), "%c:\\PIPE%d.$$$", 'A' + dos_get_drive(), n);
         dos::FindBlock block;
         int found = command_find_first(path, dos::ATTR_ALL, &block);
+        dos_find_close(&block);
         if (found == dos::ERR_FILE_NOT_FOUND || found == dos::ERR_NO_MORE_FILES) return true;
     }
     return false;

@@ -16,6 +16,7 @@ inline constexpr char PARAMETER_MISSING[] = "Required parameter missing\n";
 inline constexpr char INVALID_DRIVE[] = "Invalid drive specification\n";
 inline constexpr char ACCESS_DENIED[] = "Access denied\n";
 inline constexpr char WRITE_PROTECT[] = "Write protect error\n";
+inline constexpr char WRITE_PROTECT_DRIVE[] = "Write protect error writing drive %c\n";
 inline constexpr char DISK_FULL[] = "Insufficient disk space\n";
 inline constexpr char PATH_NOT_FOUND[] = "Path not found\n";
 inline constexpr char FILE_CREATION_ERROR[] = "File creation error\n";

@@ -68,6 +68,7 @@ bool open_target(const char* name, bool append) {
     if (handle >= 0) dos_seek(handle, 0, dos::SEEK_FROM_END);
     if (handle < 0) handle = dos_create(name);
     if (handle < 0) {
+        note_write_protect(handle, name);
         con_puts(copy_error_message(handle));
         return false;
     }

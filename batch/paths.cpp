@@ -32,6 +32,30 @@ int template_part(const char* name, int name_length, const char* pattern, int pa
 
 bool has_wildcards(const char* text) { return std::strpbrk(text, "*?") != nullptr; }
 
+namespace {
+
+// Whether the places of one part (8 or 3) are all wildcards: a '*', or a
+// '?' in each place.
+bool part_every_name(const char* part, size_t length, size_t places) {
+    size_t marks = 0;
+    for (size_t i = 0; i < length; ++i) {
+        if (part[i] == '*') return true;
+        if (part[i] != '?') return false;
+        ++marks;
+    }
+    return marks >= places;
+}
+
+}  // namespace
+
+bool matches_every_name(const char* name) {
+    const char* dot = std::strrchr(name, '.');
+    size_t base = dot != nullptr ? static_cast<size_t>(dot - name) : std::strlen(name);
+    if (!part_every_name(name, base, 8)) return false;
+    // Without a dot a search names no extension ("*" is no "*.*").
+    return dot != nullptr && part_every_name(dot + 1, std::strlen(dot + 1), 3);
+}
+
 int command_find_first(const char* spec, unsigned attributes, dos::FindBlock* block) {
     return dos_find_first(spec, attributes | dos::SEARCH_FCB, block);
 }
@@ -53,6 +77,7 @@ bool is_directory(const char* path) {
     if (!text::join_path(spec, path, "*.*", sizeof spec)) return false;
     dos::FindBlock block;
     int result = command_find_first(spec, dos::ATTR_ALL, &block);
+    dos_find_close(&block);
     return result >= 0 || result == dos::ERR_FILE_NOT_FOUND || result == dos::ERR_NO_MORE_FILES;
 }
 

@@ -6,6 +6,9 @@
 #include "platform/clib/dos_calls.h"
 
 bool has_wildcards(const char* text);
+// Whether a search name matches every name, as "*.*" does
+// ("????????.???", "*.???"): its 8 + 3 places are all wildcards.
+bool matches_every_name(const char* name);
 // dos_find_first as DOS's command processor searches: a pattern without a
 // dot names no extension ("*" and "README*" reach only names without one).
 int command_find_first(const char* spec, unsigned attributes, dos::FindBlock* block);

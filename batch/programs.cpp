@@ -16,7 +16,9 @@ namespace {
 
 bool file_exists(const char* path) {
     dos::FindBlock block;
-    return command_find_first(path, 0, &block) >= 0;
+    int found = command_find_first(path, 0, &block);
+    dos_find_close(&block);
+    return found >= 0;
 }
 
 }  // namespace

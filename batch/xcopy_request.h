@@ -17,6 +17,7 @@ struct Xcopy {
     bool subdirectories;  // /S
     bool empty_too;       // /E
     bool to_file;         // the target names one file
+    bool make_target;     // the target directory is to be made
     char target_file[BATCH_PATH_SIZE];
     int copied;
     int level;

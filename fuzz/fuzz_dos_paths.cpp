@@ -53,6 +53,7 @@ class MemoryDisk : public dos::Disk {
         return 0;
     }
     int status(const std::string&, dos::EntryStatus*) override { return dos::DISK_GONE; }
+    int identity(const std::string&, dos::FileIdentity*) override { return dos::DISK_GONE; }
     int open_file(const std::string&, int, std::unique_ptr<dos::DiskFile>*) override {
         return dos::ERR_ACCESS_DENIED;
     }

@@ -85,7 +85,10 @@ void visit_directory(InstallState* state, DirectoryQueue* queue, const char* dir
         if (block.attribute & dos::ATTR_DIRECTORY) {
             // The walk takes no link to a directory for a directory.
             if (block.name[0] == '.' || dos::found_through_link(block)) continue;
-            if (queue->write_position > SCAN_QUEUE_LIMIT) return;
+            if (queue->write_position > SCAN_QUEUE_LIMIT) {
+                dos_find_close(&block);  // the search is left before its end
+                return;
+            }
             int length =
                 std::snprintf(full_path, sizeof full_path, "%s\\%s", directory, block.name);
             // A path too long to be kept is left out rather than cut short.

@@ -134,6 +134,14 @@ class DosApi {
     virtual int get_current_dir(int drive, char* buffer, int size) = 0;
     virtual int find_first(const char* spec, unsigned attributes, FindBlock* block) = 0;
     virtual int find_next(FindBlock* block) = 0;
+    // Ends a search before its end: the layer lets go of what it keeps at
+    // hand for it. DOS keeps a search in its block alone and has no such
+    // call; a program makes it where DOS would simply drop the block. A
+    // search left without it still goes on correctly, only slower.
+    virtual int find_close(FindBlock* block) {
+        (void)block;
+        return 0;
+    }
     // drive -1 is the current one.
     virtual int get_free_space(int drive, FreeSpace* space) = 0;
 
@@ -145,10 +153,20 @@ class DosApi {
         (void)path;
         return ERR_ACCESS_DENIED;
     }
+    // Whether two paths name one file on the host, however they name it
+    // (two drives over one folder, a link): 1 yes, 0 no, or a negative DOS
+    // error when either is not there. A layer without a host behind it
+    // cannot tell (ERR_INVALID_FUNCTION).
+    virtual int same_file(const char* a, const char* b) {
+        (void)a;
+        (void)b;
+        return ERR_INVALID_FUNCTION;
+    }
     // The attribute bits of a file or directory (as a search reports them).
     virtual int get_attributes(const char* path, unsigned* attributes) {
         FindBlock block;
         int result = find_first(path, ATTR_ALL, &block);
+        find_close(&block);
         if (result == ERR_NO_MORE_FILES) result = ERR_FILE_NOT_FOUND;
         if (result < 0) return result;
         *attributes = block.attribute;

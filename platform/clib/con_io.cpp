@@ -101,6 +101,17 @@ int con_getch() {
     con_exit(1);
 }
 
+int con_getch_or_end() {
+    g_platform->console->flush();
+    if (pushed_back_key >= 0) {
+        int key = pushed_back_key;
+        pushed_back_key = -1;
+        return key;
+    }
+    int key = g_platform->console->read_key();
+    return key == con::KEY_INPUT_ENDED ? -1 : key;
+}
+
 bool con_wait_key(int timeout_ms) {
     return pushed_back_key >= 0 || g_platform->console->wait_key(timeout_ms);
 }

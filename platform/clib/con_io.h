@@ -30,6 +30,9 @@ bool con_key_waiting();
 // (the lister's output into a file or a pipe): no key is waited for then.
 bool con_output_unseen();
 int con_getch();
+// A key as con_getch reads it, but -1 once standard input has ended,
+// whatever the program set for that (a device reading to its end).
+int con_getch_or_end();
 void con_set_input_end_key(int key);
 // Waits up to timeout_ms for a key (see con::ConsoleApi::wait_key).
 bool con_wait_key(int timeout_ms);

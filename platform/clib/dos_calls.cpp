@@ -60,6 +60,8 @@ int dos_find_first(const char* spec, unsigned attributes, dos::FindBlock* block)
     return g_platform->dos->find_first(spec, attributes, block);
 }
 int dos_find_next(dos::FindBlock* block) { return g_platform->dos->find_next(block); }
+void dos_find_close(dos::FindBlock* block) { g_platform->dos->find_close(block); }
+int dos_same_file(const char* a, const char* b) { return g_platform->dos->same_file(a, b); }
 int dos_free_space(int drive, dos::FreeSpace* space) {
     return g_platform->dos->get_free_space(drive, space);
 }

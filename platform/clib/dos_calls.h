@@ -27,6 +27,11 @@ int dos_getcwd(char* buffer, int size);
 int dos_getdcwd(int drive, char* buffer, int size);
 int dos_find_first(const char* spec, unsigned attributes, dos::FindBlock* block);
 int dos_find_next(dos::FindBlock* block);
+// Ends a search the program leaves before its end (see dos::DosApi::find_close).
+void dos_find_close(dos::FindBlock* block);
+// 1 when two existing files are one on the host, 0 when not, negative when
+// either is missing or the drives cannot tell.
+int dos_same_file(const char* a, const char* b);
 // The attribute bits of an entry (_dos_getfileattr) and setting a file's.
 int dos_getfileattr(const char* path, unsigned* attributes);
 int dos_setfileattr(const char* path, unsigned attributes);

@@ -112,6 +112,67 @@ bool wildcard_match(const char* pattern, const char* name, NoDotRule rule) {
            part_match(pattern_extension, EXTENSION_PLACES, name_extension);
 }
 
+namespace {
+
+// One part of a name or pattern in its places: '*' fills the rest with
+// '?', the places after its end are blank.
+void fcb_part(Part part, size_t places, char* out) {
+    size_t at = 0;
+    for (size_t i = 0; i < part.length && at < places; ++i) {
+        if (part.text[i] == '*') {
+            while (at < places) out[at++] = '?';
+            break;
+        }
+        out[at++] = text::ascii_upper(part.text[i]);
+    }
+    while (at < places) out[at++] = ' ';
+}
+
+}  // namespace
+
+void fcb_pattern(const char* pattern, char* places, NoDotRule rule) {
+    Part name, extension;
+    bool dot = false;
+    split_name(pattern, std::strlen(pattern), &name, &extension, &dot);
+    if (!dot && rule == NoDotRule::WILDCARD_ANY_EXTENSION && has_wildcard(pattern))
+        extension = {"*", 1};
+    fcb_part(name, NAME_PLACES, places);
+    fcb_part(extension, EXTENSION_PLACES, places + NAME_PLACES);
+}
+
+bool fcb_match(const char* places, const char* name) {
+    Part name_part, extension;
+    bool dot = false;
+    size_t length = std::strlen(name);
+    split_name(name, length, &name_part, &extension, &dot);
+    if (name_part.length > NAME_PLACES || extension.length > EXTENSION_PLACES) return false;
+    char own[FCB_PLACES];
+    fcb_part(name_part, NAME_PLACES, own);
+    fcb_part(extension, EXTENSION_PLACES, own + NAME_PLACES);
+    for (int i = 0; i < FCB_PLACES; ++i)
+        if (places[i] != '?' && places[i] != own[i]) return false;
+    return true;
+}
+
+bool fcb_every_name(const char* places) {
+    for (int i = 0; i < FCB_PLACES; ++i)
+        if (places[i] != '?') return false;
+    return true;
+}
+
+bool device_name(const char* name) {
+    static const char* const DEVICES[] = {"NUL",  "CON",  "PRN",  "AUX",  "COM1", "COM2",
+                                          "COM3", "COM4", "LPT1", "LPT2", "LPT3", "CLOCK$"};
+    size_t base = std::strcspn(name, ".");
+    for (const char* device : DEVICES) {
+        if (std::strlen(device) != base) continue;
+        size_t i = 0;
+        while (i < base && text::ascii_upper(name[i]) == device[i]) ++i;
+        if (i == base) return true;
+    }
+    return false;
+}
+
 int compare_names(const char* a, const char* b) { return std::strcmp(a, b); }
 
 }  // namespace dos

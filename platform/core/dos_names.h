@@ -48,6 +48,25 @@ bool wildcard_match(const char* pattern, const char* name,
 // Whether a text holds '*' or '?'.
 bool has_wildcard(const char* text);
 
+// The 11 places of DOS's directory-search form of a pattern: 8 for the
+// name and 3 for the extension, split at the last dot, '*' filling the rest
+// of its part with '?', the places after a part's end blank ("*.TXT" is
+// "????????TXT"); without a dot the extension is "???" or blank as the rule
+// reads it (see NoDotRule). Matching the form (fcb_match) finds the names
+// wildcard_match finds by the same rule.
+constexpr int FCB_PLACES = 11;
+void fcb_pattern(const char* pattern, char* places,
+                 NoDotRule rule = NoDotRule::WILDCARD_ANY_EXTENSION);
+// Whether the name (either case) matches the 11 places: '?' matches any
+// character or a blank place, every other place its own character.
+bool fcb_match(const char* places, const char* name);
+// Whether every place is '?' (the pattern matches every name).
+bool fcb_every_name(const char* places);
+
+// Whether a name is one of DOS's device names (NUL, CON, PRN, AUX, COM1 to
+// COM4, LPT1 to LPT3, CLOCK$), in either case, with or without an extension.
+bool device_name(const char* name);
+
 // The order of upper-case names in listings: byte order (<0, 0, >0 as strcmp).
 int compare_names(const char* a, const char* b);
 

@@ -41,6 +41,16 @@ struct EntryStatus {
     bool system = false;
 };
 
+// Which file on the host an entry is, however it was reached: a host
+// folder's file by its device and inode; a disk image's by the image's and
+// the entry's place in it.
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    std::string place;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // A visible entry of a directory: a DOS name in the disk's letter case,
 // a file or a directory.
 struct DirectoryEntry {
@@ -116,6 +126,8 @@ class Disk {
     }
     virtual int directory_stamp(const std::string& directory, FileTime* stamp) = 0;
     virtual int status(const std::string& path, EntryStatus* out) = 0;
+    // Which file an existing entry is (see FileIdentity).
+    virtual int identity(const std::string& path, FileIdentity* out) = 0;
     // An existing regular file, in an OpenMode.
     virtual int open_file(const std::string& path, int mode, std::unique_ptr<DiskFile>* out) = 0;
     virtual int free_space(FreeSpace* space) = 0;

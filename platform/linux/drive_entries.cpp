@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/core/dos_paths.h"
+#include "platform/linux/device_files.h"
 
 namespace dos {
 
@@ -25,6 +26,10 @@ int DriveEntries::leaf_of(const char* path, int invalid_error, Resolved* where) 
     if (where->leaf.empty()) return ERR_ACCESS_DENIED;  // a directory
     if (!where->leaf_valid) return invalid_error;
     return 0;
+}
+
+bool DriveEntries::device(const Resolved& where) {
+    return where.leaf_valid && device_name(where.leaf_upper);
 }
 
 // A disk's read error that is no missing file: an I/O error (a damaged disk)
@@ -71,6 +76,7 @@ int DriveEntries::open(const char* path, int mode) {
     Resolved where;
     Entry entry;
     int result = leaf_of(path, ERR_FILE_NOT_FOUND, &where);
+    if (result == 0 && device(where)) return handles_.add(make_device_file(where.leaf_upper));
     if (result == 0) result = find_for_open(where, mode, &entry);
     if (result < 0) return result;
     if (entry.directory) return ERR_ACCESS_DENIED;
@@ -91,11 +97,12 @@ int DriveEntries::create(const char* path) {
     Resolved where;
     int result = leaf_of(path, ERR_PATH_NOT_FOUND, &where);
     if (result < 0) return result;
+    if (device(where)) return handles_.add(make_device_file(where.leaf_upper));
     Entry entry;
     bool exists = paths_.find_leaf(where, &entry);
     if (exists && entry.directory) return ERR_ACCESS_DENIED;
     if (!exists) entry = new_entry(where.leaf_upper, false);
-    bool current = !exists && listings_.current(where.place);
+    bool current = !exists && listings_.current_for_change(where.place);
     std::unique_ptr<DiskFile> file;
     result = where.place.disk->create_file(join(where.place.directory, entry.host_name), &file);
     if (result < 0) return dos_error(result);
@@ -109,6 +116,7 @@ int DriveEntries::remove(const char* path) {
     Entry entry;
     int result = leaf_of(path, ERR_FILE_NOT_FOUND, &where);
     if (result < 0) return result;
+    if (device(where)) return ERR_ACCESS_DENIED;  // a device is never removed
     if (!paths_.find_leaf(where, &entry)) return ERR_FILE_NOT_FOUND;
     if (entry.directory) return ERR_ACCESS_DENIED;
     bool current = listings_.current(where.place);
@@ -127,6 +135,7 @@ int DriveEntries::rename(const char* from, const char* to) {
     if (!paths_.find_leaf(source, &moving)) return ERR_FILE_NOT_FOUND;
     result = leaf_of(to, ERR_ACCESS_DENIED, &target);
     if (result < 0) return result;
+    if (device(target)) return ERR_ACCESS_DENIED;  // no entry takes a device's name
     if (target.place.drive != source.place.drive || target.place.disk != source.place.disk)
         return ERR_ACCESS_DENIED;  // not the same device
     bool exists = paths_.find_leaf(target, &existing);
@@ -169,6 +178,7 @@ int DriveEntries::make_dir(const char* path) {
     Resolved where;
     int result = leaf_of(path, ERR_PATH_NOT_FOUND, &where);
     if (result < 0) return result;
+    if (device(where)) return ERR_ACCESS_DENIED;  // no directory takes a device's name
     Entry entry;
     if (paths_.find_leaf(where, &entry)) return ERR_ACCESS_DENIED;
     bool current = listings_.current(where.place);
@@ -176,6 +186,21 @@ int DriveEntries::make_dir(const char* path) {
     if (result < 0) return dos_error(result);
     listings_.insert(where.place, new_entry(where.leaf_upper, true), current);
     return 0;
+}
+
+int DriveEntries::identity(const char* path, FileIdentity* out) {
+    Resolved where;
+    int result = leaf_of(path, ERR_FILE_NOT_FOUND, &where);
+    if (result < 0) return result;
+    if (device(where)) {
+        *out = FileIdentity{};
+        out->place = where.leaf_upper;
+        out->place = out->place.substr(0, out->place.find('.'));
+        return 0;
+    }
+    Entry entry;
+    if (!paths_.find_leaf(where, &entry)) return ERR_FILE_NOT_FOUND;
+    return dos_error(where.place.disk->identity(join(where.place.directory, entry.host_name), out));
 }
 
 int DriveEntries::remove_dir(const char* path) {

@@ -27,8 +27,12 @@ class DriveEntries {
     int make_dir(const char* path);
     // An empty directory that is not the current directory of its drive.
     int remove_dir(const char* path);
+    // Which file on the host an existing entry is (a device: its name).
+    int identity(const char* path, FileIdentity* out);
 
   private:
+    // Whether the leaf is a device's name (in any directory, with any extension).
+    static bool device(const Resolved& where);
     // A path that names an entry; invalid_error when its last name is no DOS name.
     int leaf_of(const char* path, int invalid_error, Resolved* where);
     // The entry to open, from another disk of a changer drive if need be.

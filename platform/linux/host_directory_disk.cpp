@@ -78,6 +78,7 @@ class HostDirectoryDisk : public Disk, public DescriptorHolder {
     int open_directory(const std::string& directory, std::unique_ptr<OpenDirectory>* keep) override;
     int directory_stamp(const std::string& directory, FileTime* stamp) override;
     int status(const std::string& path, EntryStatus* out) override;
+    int identity(const std::string& path, FileIdentity* out) override;
     int open_file(const std::string& path, int mode, std::unique_ptr<DiskFile>* out) override;
     int free_space(FreeSpace* space) override;
     int create_file(const std::string& path, std::unique_ptr<DiskFile>* out) override;
@@ -402,6 +403,16 @@ int HostDirectoryDisk::status(const std::string& path, EntryStatus* out) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return gone_or_error_of(errno, ERR_READ_FAULT);
     fill_status(*context_, st, out);
+    return 0;
+}
+
+int HostDirectoryDisk::identity(const std::string& path, FileIdentity* out) {
+    let_go_of_parent();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return gone_or_error_of(errno, ERR_FILE_NOT_FOUND);
+    *out = FileIdentity{};
+    out->device = static_cast<uint64_t>(st.st_dev);
+    out->inode = static_cast<uint64_t>(st.st_ino);
     return 0;
 }
 

@@ -171,6 +171,16 @@ int HostDrives::remove(const char* path) {
     return ended(retrying([&] { return entries_.remove(path); }));
 }
 
+int HostDrives::same_file(const char* a, const char* b) {
+    // A question, not a change: a name not there is no failure to report.
+    // The second is looked at first: it is most often a copy's new target.
+    FileIdentity first, second;
+    int result = entries_.identity(b, &second);
+    if (result == 0) result = entries_.identity(a, &first);
+    if (result < 0) return result;
+    return first == second ? 1 : 0;
+}
+
 int HostDrives::rename(const char* from, const char* to) {
     forget_host_error();
     return ended(retrying([&] { return entries_.rename(from, to); }));
@@ -257,16 +267,41 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
     if ((attributes & ~SEARCH_FCB) == ATTR_VOLUME)
         return ERR_FILE_NOT_FOUND;  // no entry is a volume label
     for (char& c : pattern) c = text::ascii_upper(c);
-    result = ERR_PATH_NOT_FOUND;
+    // A device is in every directory that exists, and is found by its name.
+    if (pattern.find_first_of("*?") == std::string::npos && device_name(pattern.c_str()))
+        return DEVICE_FOUND;
+    bool names_only = (attributes & SEARCH_NAMES_ONLY) != 0;
+    result = search_listing(where.place, attributes, search);
+    if (result < 0) return result;
+    std::string parent;
+    if (!where.directories.empty() && !names_only) {  // only the status of ".." needs its path
+        std::vector<std::string> names = where.directories;
+        names.pop_back();
+        parent = drives_.host_of(where.place.drive, names);
+    }
+    bool root = where.directories.empty();
+    search->drive = where.place.drive;
+    search->key = searches_.key_of(where.place, root, parent, &search->generation);
+    search->parent_directory = parent;
+    fcb_pattern(pattern.c_str(), search->pattern,
+                (attributes & SEARCH_FCB) != 0 ? NoDotRule::NO_EXTENSION
+                                               : NoDotRule::WILDCARD_ANY_EXTENSION);
+    search->attributes = attributes;
+    search->dots = !root && (attributes & ATTR_DIRECTORY) != 0 && fcb_every_name(search->pattern);
+    return 0;
+}
+
+int HostDrives::search_listing(const Place& place, unsigned attributes, Search* search) {
+    int result = ERR_PATH_NOT_FOUND;
     // A listing still known to be true serves a search as it is: a
     // names-only search looks at no entry on the host and holds no
     // directory open; another has the directory opened for its entries'
     // status, not read again.
     bool names_only = (attributes & SEARCH_NAMES_ONLY) != 0;
-    if (listings_.trusts_mark(where.place.drive) && listings_.current(where.place)) {
-        search->listing = listings_.listing(where.place, &result);
+    if (listings_.trusts_mark(place.drive) && listings_.current(place)) {
+        search->listing = listings_.listing(place, &result);
         if (search->listing && !names_only &&
-            where.place.disk->open_directory(where.place.directory, &search->directory) < 0)
+            place.disk->open_directory(place.directory, &search->directory) < 0)
             search->listing = nullptr;  // read again: the read tells what is wrong
     }
     ListingCache::Keep kept = (attributes & SEARCH_WALK) != 0
@@ -274,22 +309,41 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
                                   : ListingCache::Keep::ALWAYS;
     if (!search->listing)
         search->listing =
-            listings_.read(where.place, names_only ? nullptr : &search->directory, &result, kept);
+            listings_.read(place, names_only ? nullptr : &search->directory, &result, kept);
     // A directory that exists but cannot be read fails the search as
     // access denied: it is not taken for an empty one.
     if (!search->listing) return cannot_be_read(result) ? result : ERR_PATH_NOT_FOUND;
-    search->disk = where.place.disk;
-    search->host_directory = where.place.directory;
-    if (!where.directories.empty()) {
-        if (!names_only) {  // only the status of ".." needs its host path
-            std::vector<std::string> parent = where.directories;
-            parent.pop_back();
-            search->parent_directory = drives_.host_of(where.place.drive, parent);
-        }
-        search->dots = (attributes & ATTR_DIRECTORY) != 0 && (pattern == "*" || pattern == "*.*");
-    }
-    search->pattern = std::move(pattern);
-    search->attributes = attributes;
+    search->disk = place.disk;
+    search->host_directory = place.directory;
+    return 0;
+}
+
+int HostDrives::rebuilt_search(const FindBlock& block, Search* search) {
+    BlockState state;
+    if (!get_state(block, &state)) return ERR_NO_MORE_FILES;
+    const SearchedDirectory* directory = searches_.directory(state.key, state.generation);
+    // The key names another directory now (tens of thousands were searched
+    // since): the search cannot go on, which is no "no more files".
+    if (directory == nullptr) return ERR_READ_FAULT;
+    const Place& place = directory->place;
+    int result = ERR_PATH_NOT_FOUND;
+    // The listing the search began with, when it is still the one kept.
+    search->listing = listings_.listing(place, &result);
+    if (search->listing && (state.attributes & SEARCH_NAMES_ONLY) == 0 &&
+        place.disk->open_directory(place.directory, &search->directory) < 0)
+        search->listing = nullptr;
+    if (!search->listing)  // a directory gone has no more files
+        return cannot_be_read(result) ? result : ERR_NO_MORE_FILES;
+    search->drive = place.drive;
+    search->disk = place.disk;
+    search->host_directory = place.directory;
+    search->parent_directory = directory->parent_directory;
+    std::memcpy(search->pattern, state.pattern, FCB_PLACES);
+    search->attributes = state.attributes;
+    search->key = state.key;
+    search->generation = state.generation;
+    search->dots = !directory->root && (state.attributes & ATTR_DIRECTORY) != 0 &&
+                   fcb_every_name(state.pattern);
     return 0;
 }
 
@@ -313,19 +367,51 @@ int HostDrives::find_first(const char* spec, unsigned attributes, FindBlock* blo
     if (spec == nullptr || block == nullptr) return ERR_PATH_NOT_FOUND;
     forget_host_error();
     std::memset(block, 0, sizeof *block);
+    // Only the bits a find block keeps (see put_state).
+    attributes &= 0x3Fu | SEARCH_NAMES_ONLY | SEARCH_WALK | SEARCH_FCB;
     int result = retrying([&] {
         Search search;
         int found = search_of(spec, attributes, &search);
+        if (found == DEVICE_FOUND) {
+            found_device(spec, block);
+            return 0;
+        }
         return found == 0 ? searches_.begin(std::move(search), block) : found;
     });
     return result == ERR_FILE_NOT_FOUND || result == ERR_NO_MORE_FILES ? result : ended(result);
+}
+
+void HostDrives::found_device(const char* spec, FindBlock* block) {
+    std::string directory, pattern;
+    split_search_path(spec, &directory, &pattern);
+    std::string name = pattern.substr(0, pattern.find('.'));
+    for (char& c : name) c = text::ascii_upper(c);
+    put_found(block, name.c_str(), false, nullptr);
+    block->attribute = 0;  // a device is no archive file
+    BlockState over;
+    over.index = SEARCH_OVER;
+    put_state(block, over);
 }
 
 int HostDrives::find_next(FindBlock* block) {
     if (block == nullptr) return ERR_NO_MORE_FILES;
     forget_host_error();
     int result = searches_.next(block, ERR_NO_MORE_FILES);
+    if (result == SearchTable::SEARCH_LOST) {
+        // Its slot went to later searches: built again from the directory.
+        Search search;
+        result = rebuilt_search(*block, &search);
+        if (result < 0)
+            searches_.close(block);
+        else
+            result = searches_.resume(std::move(search), block, ERR_NO_MORE_FILES);
+    }
     return result == ERR_NO_MORE_FILES ? result : ended(result);
+}
+
+int HostDrives::find_close(FindBlock* block) {
+    if (block != nullptr) searches_.close(block);
+    return 0;
 }
 
 // ---------------------------------------------------------------- host paths

@@ -45,6 +45,7 @@ class HostDrives : public DosApi, public HostPathsApi {
     int set_file_time(int handle, const FileTime& time) override;
     int remove(const char* path) override;
     int rename(const char* from, const char* to) override;
+    int same_file(const char* a, const char* b) override;
 
     int make_dir(const char* path) override;
     int commit_dir(const char* path) override;
@@ -55,6 +56,7 @@ class HostDrives : public DosApi, public HostPathsApi {
     int get_current_dir(int drive, char* buffer, int size) override;
     int find_first(const char* spec, unsigned attributes, FindBlock* block) override;
     int find_next(FindBlock* block) override;
+    int find_close(FindBlock* block) override;
     int get_free_space(int drive, FreeSpace* space) override;
 
     void set_verify(bool on) override { verify_ = on; }
@@ -76,8 +78,16 @@ class HostDrives : public DosApi, public HostPathsApi {
   private:
     explicit HostDrives(const HostDrivesOptions& options);
 
-    // The search a find-first path ("C:\QV\*.DAT") asks for, its listing read afresh.
+    // The search a find-first path ("C:\QV\*.DAT") asks for, its listing read
+    // afresh; DEVICE_FOUND when it names a device.
     int search_of(const char* path, unsigned attributes, Search* search);
+    // The listing (and the open directory) a search of the directory walks.
+    int search_listing(const Place& place, unsigned attributes, Search* search);
+    // The search a block holds, built again from its directory's listing.
+    int rebuilt_search(const FindBlock& block, Search* search);
+    // The block of a device found by its name.
+    void found_device(const char* spec, FindBlock* block);
+    static constexpr int DEVICE_FOUND = 1;
     // The directory ("X:" for none) and the pattern of a find-first path.
     int split_search_path(const char* path, std::string* directory, std::string* pattern) const;
 

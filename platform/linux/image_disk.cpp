@@ -210,6 +210,7 @@ class ImageDisk : public Disk {
                        std::unique_ptr<OpenDirectory>* keep) override;
     int directory_stamp(const std::string& directory, FileTime* stamp) override;
     int status(const std::string& path, EntryStatus* out) override;
+    int identity(const std::string& path, FileIdentity* out) override;
     int open_file(const std::string& path, int mode, std::unique_ptr<DiskFile>* out) override;
     int free_space(FreeSpace* space) override;
     int create_file(const std::string&, std::unique_ptr<DiskFile>*) override {
@@ -296,6 +297,23 @@ int ImageDisk::read_directory(const std::string& directory, DirectoryRead* out,
     if (result < 0) return result;
     directory_stamp(directory, &out->stamp);
     if (keep != nullptr) keep->reset(new ImageOpenDirectory(self, std::move(entries)));
+    return 0;
+}
+
+int ImageDisk::identity(const std::string& path, FileIdentity* out) {
+    std::shared_ptr<ImageMount> mount;
+    fat::Entry entry;
+    int result = entry_of(path, MountCheck::STAT, &mount, &entry);
+    if (result < 0) return result;
+    struct stat st;
+    if (::stat(root_.c_str(), &st) != 0) return ERR_READ_FAULT;
+    // The image, and the entry's place in it: its path, one spelling (the
+    // image's names are upper case, and it holds no links).
+    *out = FileIdentity{};
+    out->device = static_cast<uint64_t>(st.st_dev);
+    out->inode = static_cast<uint64_t>(st.st_ino);
+    inside(root_, path, &out->place);
+    for (char& c : out->place) c = text::ascii_upper(c);
     return 0;
 }
 

@@ -153,6 +153,9 @@ Entry entry_of(const DirectoryEntry& listed) {
 }
 
 bool find_entry(const Listing& listing, const char* upper, Entry* out) {
+    // A host entry of a device's name is none DOS could hold: the name is
+    // the device's.
+    if (device_name(upper)) return false;
     auto at = std::lower_bound(listing.entries.begin(), listing.entries.end(), upper, entry_less);
     if (at == listing.entries.end() || compare_upper(at->name, upper) != 0) return false;
     *out = entry_of(*at);
@@ -272,6 +275,13 @@ bool ListingCache::current(const Place& at) {
            same_time(stamp, found->second->stamp);
 }
 
+bool ListingCache::current_for_change(const Place& at) {
+    auto found = cache_.find(key_of(at));
+    if (found != cache_.end() && !found->second->settled)
+        return !later(coarse_now(), found->second->read_at);
+    return current(at);
+}
+
 void ListingCache::forget(const Place& at) {
     auto found = cache_.find(key_of(at));
     if (found == cache_.end()) return;
@@ -280,6 +290,9 @@ void ListingCache::forget(const Place& at) {
 }
 
 void ListingCache::restamp(const Place& at, Listing* listing) {
+    // An unsettled listing's mark is never compared: it is read again once
+    // the clock moves on.
+    if (!listing->settled) return;
     FileTime stamp;
     if (at.disk->directory_stamp(at.directory, &stamp) == 0) listing->stamp = stamp;
 }

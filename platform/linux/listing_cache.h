@@ -90,6 +90,12 @@ class ListingCache {
     // Whether the cached listing is known to be true (asked before a change
     // through the layer); after the change it is updated, or else forgotten.
     bool current(const Place& at);
+    // current, or a listing read in the clock tick of a change while the
+    // clock has not moved on: as true as a miss takes it to be (see stale),
+    // so that a new entry made through the layer in that tick is put in it
+    // rather than have it read again for the next name (a copy of many
+    // files into one directory).
+    bool current_for_change(const Place& at);
     void insert(const Place& at, const Entry& entry, bool current);
     void erase(const Place& at, const char* upper, bool current);
     // An entry renamed within its directory: erase and insert in one.

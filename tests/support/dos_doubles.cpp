@@ -71,6 +71,8 @@ int ForwardingDos::find_first(const char* spec, unsigned attributes, FindBlock* 
     return inner_->find_first(spec, attributes, block);
 }
 int ForwardingDos::find_next(FindBlock* block) { return inner_->find_next(block); }
+int ForwardingDos::find_close(FindBlock* block) { return inner_->find_close(block); }
+int ForwardingDos::same_file(const char* a, const char* b) { return inner_->same_file(a, b); }
 int ForwardingDos::get_free_space(int drive, FreeSpace* space) {
     return inner_->get_free_space(drive, space);
 }

@@ -81,6 +81,8 @@ class ForwardingDos : public DosApi {
     int get_current_dir(int drive, char* buffer, int size) override;
     int find_first(const char* spec, unsigned attributes, FindBlock* block) override;
     int find_next(FindBlock* block) override;
+    int find_close(FindBlock* block) override;
+    int same_file(const char* a, const char* b) override;
     int get_free_space(int drive, FreeSpace* space) override;
 
     void set_verify(bool on) override;

@@ -232,6 +232,100 @@ TEST_F(DrivesSearch, FailuresAndAbandonedSearches) {
     EXPECT_STREQ(first.name, "F2.DAT");
 }
 
+// The layer keeps 32 searches at hand; every search beyond them, started
+// and walked in turns with the others, still finds all of its entries.
+TEST_F(DrivesSearch, MoreSearchesThanSlotsInTurnsEachFindEveryEntry) {
+    constexpr int DIRECTORIES = 45;
+    std::vector<Names> wanted(DIRECTORIES);
+    for (int d = 0; d < DIRECTORIES; ++d) {
+        std::string dir = "D" + std::to_string(d);
+        ASSERT_TRUE(make_host_dir(c_ + "/" + dir));
+        for (int f = 0; f < 3 + d % 4; ++f) {
+            std::string name = "F" + std::to_string(f) + ".TXT";
+            write_file(c_ + "/" + dir + "/" + name, "x");
+            wanted[d].push_back(name);
+        }
+        wanted[d].push_back("SUB");
+        ASSERT_TRUE(make_host_dir(c_ + "/" + dir + "/SUB"));
+    }
+    test_platform_.drives()->drop_caches();
+    for (unsigned mask :
+         {unsigned{dos::ATTR_DIRECTORY}, dos::ATTR_DIRECTORY | dos::SEARCH_NAMES_ONLY}) {
+        SCOPED_TRACE(mask);
+        std::vector<dos::FindBlock> blocks(DIRECTORIES);
+        std::vector<Names> seen(DIRECTORIES);
+        std::vector<bool> going(DIRECTORIES, true);
+        for (int d = 0; d < DIRECTORIES; ++d) {
+            std::string spec = "C:\\D" + std::to_string(d) + "\\*.*";
+            ASSERT_EQ(dos_find_first(spec.c_str(), mask, &blocks[d]), 0);
+            seen[d].push_back(blocks[d].name);
+        }
+        for (bool any = true; any;) {
+            any = false;
+            for (int d = DIRECTORIES - 1; d >= 0; --d) {  // the oldest slots went first
+                if (!going[d]) continue;
+                int result = dos_find_next(&blocks[d]);
+                going[d] = result == 0;
+                if (result == 0) seen[d].push_back(blocks[d].name);
+                if (result != 0) {
+                    EXPECT_EQ(result, dos::ERR_NO_MORE_FILES);
+                }
+                any = any || going[d];
+            }
+        }
+        for (int d = 0; d < DIRECTORIES; ++d) {
+            Names expected{".", ".."};
+            expected.insert(expected.end(), wanted[d].begin(), wanted[d].end());
+            EXPECT_EQ(seen[d], expected) << "D" << d;
+        }
+    }
+}
+
+TEST_F(DrivesSearch, AClosedSearchFindsNothingMoreAndOthersGoOn) {
+    for (const char* name : {"A.DAT", "B.DAT", "C.DAT"}) write_file(c_ + "/" + name, "");
+    dos::FindBlock closed, open;
+    ASSERT_EQ(dos_find_first("C:\\*.DAT", 0, &closed), 0);
+    ASSERT_EQ(dos_find_first("C:\\*.DAT", 0, &open), 0);
+    dos_find_close(&closed);
+    EXPECT_EQ(dos_find_next(&closed), dos::ERR_NO_MORE_FILES);
+    ASSERT_EQ(dos_find_next(&open), 0);
+    EXPECT_STREQ(open.name, "B.DAT");
+    dos_find_close(&open);
+    dos_find_close(&open);  // twice, or after the end: nothing happens
+    dos::FindBlock failed;
+    EXPECT_LT(dos_find_first("C:\\*.XYZ", 0, &failed), 0);
+    dos_find_close(&failed);
+}
+
+TEST_F(DrivesSearch, ASearchFoundAgainGoesOnAtItsEntryAfterItsDirectoryWasReadAgain) {
+    for (int i = 0; i < 6; ++i) write_file(c_ + "/F" + std::to_string(i) + ".DAT", "");
+    dos::FindBlock block;
+    ASSERT_EQ(dos_find_first("C:\\*.DAT", 0, &block), 0);
+    ASSERT_EQ(dos_find_next(&block), 0);
+    EXPECT_STREQ(block.name, "F1.DAT");
+    // 40 later searches take every slot; the caches are dropped too.
+    dos::FindBlock later[40];
+    for (dos::FindBlock& b : later) ASSERT_EQ(dos_find_first("C:\\F5.DAT", 0, &b), 0);
+    test_platform_.drives()->drop_caches();
+    Names rest;
+    while (dos_find_next(&block) == 0) rest.push_back(block.name);
+    EXPECT_EQ(rest, (Names{"F2.DAT", "F3.DAT", "F4.DAT", "F5.DAT"}));
+}
+
+TEST_F(DrivesSearch, ASearchFoundAgainKeepsItsPattern) {
+    // Only the pattern's names come when the search is built again.
+    for (const char* name : {"A1.TXT", "A2.TXT", "B.TXT", "A3.DOC", "A4.TXT"})
+        write_file(c_ + "/" + name, "");
+    dos::FindBlock block;
+    ASSERT_EQ(dos_find_first("C:\\A?.TXT", 0, &block), 0);
+    EXPECT_STREQ(block.name, "A1.TXT");
+    dos::FindBlock later[40];
+    for (dos::FindBlock& b : later) ASSERT_EQ(dos_find_first("C:\\*.DOC", 0, &b), 0);
+    Names rest;
+    while (dos_find_next(&block) == 0) rest.push_back(block.name);
+    EXPECT_EQ(rest, (Names{"A2.TXT", "A4.TXT"}));
+}
+
 TEST_F(DrivesSearch, ASearchReadsItsDirectoryOnceAndOpensUseThatListing) {
     for (int i = 0; i < 300; ++i) write_file(c_ + "/N" + std::to_string(i) + ".DAT", "x");
     long before = test_platform_.drive_hooks.listing_reads;
