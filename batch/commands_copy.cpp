@@ -50,7 +50,8 @@ int copy_with_modes(const CopyRequest& request, const char* source, const char* 
 }
 
 // Copies each file of one source (a file, a wildcard name or a directory).
-void copy_each(const CopyRequest& request) {
+// True when a read error (a damaged source or directory) was met.
+bool copy_each(const CopyRequest& request) {
     char spec[BATCH_PATH_SIZE], directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
     text::copy_bounded(spec, request.sources[0], sizeof spec);
     if (!has_wildcards(spec) && is_directory(spec))
@@ -61,7 +62,8 @@ void copy_each(const CopyRequest& request) {
     dos::FindBlock block;
     int found = command_find_first(spec, FILES, &block);
     bool any = found >= 0;
-    if (search_failed(found))
+    bool read_error = search_failed(found);
+    if (read_error)
         show_copy_error(dos::ERR_READ_FAULT, spec);
     else if (found < 0)
         out_printf(batch_msg::FILE_NOT_FOUND_NAME, spec);
@@ -78,15 +80,19 @@ void copy_each(const CopyRequest& request) {
         if (result < 0) {
             note_write_protect(result, target);
             show_copy_error(result, source);
+            read_error = read_error || result == dos::ERR_READ_FAULT;
             break;
         }
         ++copied;
     }
     // A damaged directory met after the one name asked for has no part in its copy.
-    if (any && search_failed(found) && (show_names || copied == 0))
+    if (any && search_failed(found) && (show_names || copied == 0)) {
         show_copy_error(dos::ERR_READ_FAULT, spec);
+        read_error = true;
+    }
     dos_find_close(&block);
     out_printf(batch_msg::COPIED, copied);
+    return read_error;
 }
 
 // The target of a join: made at the first source found, or (with no
@@ -112,7 +118,8 @@ struct Join {
     int handle = -1;
     char target[BATCH_PATH_SIZE] = {};
     bool failed = false;
-    bool lost = false;  // a source was the target itself
+    bool read_error = false;  // what failed was the read of a source
+    bool lost = false;        // a source was the target itself
 };
 
 // One file of the source at index (its mode is the source's).
@@ -139,10 +146,12 @@ void join_one(const CopyRequest& request, Join* join, const char* directory, con
     if (result < 0) {
         show_copy_error(result, source);
         join->failed = true;
+        join->read_error = result == dos::ERR_READ_FAULT;
     }
 }
 
-void join_sources(const CopyRequest& request) {
+// True when a read error (a damaged source) was met.
+bool join_sources(const CopyRequest& request) {
     Join join;
     for (int i = 0; i < request.source_count && !join.failed; ++i) {
         char directory[BATCH_PATH_SIZE], name[BATCH_ARG_SIZE];
@@ -156,17 +165,18 @@ void join_sources(const CopyRequest& request) {
     if (join.handle < 0) {
         if (!join.failed) out_printf(batch_msg::FILE_NOT_FOUND_NAME, request.sources[0]);
         out_printf(batch_msg::COPIED, 0);
-        return;
+        return join.read_error;
     }
     if (request.target_mode != 'B' && !join.failed) dos_write(join.handle, &CTRL_Z, 1);
     dos_close(join.handle);
     if (join.lost) out_puts(batch_msg::CONTENT_LOST);
     out_printf(batch_msg::COPIED, join.failed ? 0 : 1);
+    return join.read_error;
 }
 
 }  // namespace
 
-void command_copy(BatchSession*, BatchFrame*, const char* rest) {
+void command_copy(BatchSession* session, BatchFrame*, const char* rest) {
     CopyRequest request;
     if (!parse_copy_request(rest, &request)) return;
     bool verify = dos_verify();
@@ -174,9 +184,10 @@ void command_copy(BatchSession*, BatchFrame*, const char* rest) {
     bool join = request.source_count > 1 ||
                 (has_wildcards(request.sources[0]) && request.target[0] != '\0' &&
                  !has_wildcards(request.target) && !is_directory(request.target));
-    if (join)
-        join_sources(request);
-    else
-        copy_each(request);
+    bool read_error = join ? join_sources(request) : copy_each(request);
     dos_set_verify(verify);
+    // DOS's COPY sets no ERRORLEVEL; here a copy that a read error spoiled
+    // says so (1), since the installer's batch programs are never watched
+    // by anyone. A copy that went well leaves the level as it was.
+    if (read_error) session->errorlevel = 1;
 }

@@ -346,9 +346,11 @@ TEST_F(FilesTest, DamageOnTheSourceDiskIsAReadFault) {
     ASSERT_TRUE(make_looping_image(image, p.root));
     p.map_drive_to('A', image);
     ASSERT_NE(p.drives(), nullptr) << p.problem();
+    // A COPY that a read error spoiled leaves ERRORLEVEL 1; one that went
+    // well leaves it as it was.
     EXPECT_EQ(run({"@ECHO OFF", "COPY A:\\SUB\\INNER.TXT C:\\", "COPY A:\\BAD.TXT C:\\",
                    "COPY A:\\SUB\\LOOP\\*.* C:\\", "COPY A:\\SUB2\\*.* C:\\"}),
-              0);
+              1);
     std::string copied_sub2;
     for (int k = 1; k <= 30; ++k) {
         char name[24];
@@ -363,6 +365,11 @@ TEST_F(FilesTest, DamageOnTheSourceDiskIsAReadFault) {
     EXPECT_EQ(get("INNER.TXT"), "inner");
     EXPECT_EQ(get("F30.TXT"), "file 30");
     EXPECT_FALSE(there("BAD.TXT"));  // no half copy is left
+    EXPECT_EQ(run({"@ECHO OFF", "COPY A:\\BAD.TXT C:\\ > NUL", "IF ERRORLEVEL 1 ECHO spoiled",
+                   "COPY A:\\SUB\\INNER.TXT C:\\ > NUL"}),
+              1);
+    EXPECT_EQ(out, "spoiled\n");
+    EXPECT_EQ(run({"@ECHO OFF", "COPY A:\\SUB\\INNER.TXT C:\\ > NUL"}), 0);
 
     // XCOPY stops at the first read fault, with ERRORLEVEL 5.
     EXPECT_EQ(run({"@ECHO OFF", "XCOPY A:\\ C:\\OUT\\ /S /E", "IF ERRORLEVEL 5 ECHO five"}), 5);
