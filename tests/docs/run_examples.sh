@@ -52,6 +52,11 @@ skip() {
 if [ $inside -eq 0 ]; then
     [ "$build_dir" = "$source_dir/build" ] ||
         skip "the examples use build/ of the project; this build is $build_dir"
+    # The namespace puts a fresh /tmp in place, which would hide a project
+    # (and its build) that lies there.
+    case "$source_dir/" in
+        /tmp/*) skip "the project lies in /tmp, which the examples' namespace replaces" ;;
+    esac
     cache=$build_dir/CMakeCache.txt
     grep -q '^CMAKE_BUILD_TYPE:STRING=RelWithDebInfo$' "$cache" ||
         skip "the examples' build is RelWithDebInfo"
