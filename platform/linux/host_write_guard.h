@@ -58,7 +58,6 @@ class WriteGuard {
     int held_directory(const std::string& directory, int* fd);
     // Closes the directory held, if any.
     void let_go();
-    bool holds_directory() const { return held_.fd >= 0; }
     // A new or truncated regular file of that name in the directory.
     int create_at(int dir_fd, const char* name, std::unique_ptr<DiskFile>* out) const;
     // An existing regular file opened for writing (OPEN_WRITE or
