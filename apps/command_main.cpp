@@ -25,15 +25,18 @@ const char HELP_TEXT[] =
     "       quorvel-command --help | --version\n"
     "Runs the DOS batch program FILE (.BAT may be left off) of the current\n"
     "directory over the DOS drives; the exit status is its last ERRORLEVEL\n"
-    "(1 when FILE is no batch program). When FILE is an internal command (FOR,\n"
-    "ECHO, COPY ...), runs that command with its arguments instead, as typed at\n"
-    "DOS's prompt (FOR %V IN (set) DO command). FILE and its arguments make at\n"
-    "most 127 characters with the \"/C \" before them.\n"
+    "(1 when FILE is no batch program or for a drive mapping problem; 64 for\n"
+    "wrong usage). When FILE is an internal command (FOR, ECHO, COPY ...),\n"
+    "runs that command with its arguments instead, as typed at DOS's prompt\n"
+    "(FOR %V IN (set) DO command). FILE and its arguments make at most 127\n"
+    "characters with the \"/C \" before them.\n"
     "\n"
     "Environment:\n"
     "  DOS_DRIVE_A .. DOS_DRIVE_Z  the host directory of each DOS drive; several\n"
     "                 directories joined by ':' are the disks of a drive with a\n"
-    "                 changer\n";
+    "                 changer; a disk may be a floppy image or device (read-only),\n"
+    "                 an entry a pattern ('/srv/images/disk*.img', in natural\n"
+    "                 order)\n";
 
 bool is_run_switch(const char* text) {
     return std::strcmp(text, "/C") == 0 || std::strcmp(text, "/c") == 0;

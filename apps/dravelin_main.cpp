@@ -19,9 +19,11 @@ const char HELP_TEXT[] =
     "Environment:\n"
     "  DOS_DRIVE_A .. DOS_DRIVE_Z  the host directory of each DOS drive; several\n"
     "                 directories joined by ':' are the disks of a drive with a\n"
-    "                 changer (the first one is in the drive at start)\n"
+    "                 changer (the first one is in the drive at start); a disk\n"
+    "                 may be a floppy image or device (read-only), an entry a\n"
+    "                 pattern ('/srv/images/disk*.img', in natural order)\n"
     "  DBDIR          the directory to list, as a full DOS path (D:\\QV)\n"
-    "  DOS_MOUSE      off (or 0, no, false): no mouse\n"
+    "  DOS_MOUSE      off, 0, no or false (any case): no mouse\n"
     "Exit status: 0; 255 when DRAVELIN.TXT cannot be created or written, or\n"
     "memory runs out; 1 for a drive mapping problem.\n";
 

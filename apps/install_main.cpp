@@ -25,8 +25,9 @@ const char HELP_TEXT[] =
     "                 changer, so disk1:disk2:...:mouse installs a set in one run;\n"
     "                 a disk may be a floppy image or device, an entry a pattern\n"
     "                 ('/srv/images/disk*.img', in natural order)\n"
-    "  DOS_MOUSE      off (or 0, no, false): no mouse\n"
+    "  DOS_MOUSE      off, 0, no or false (any case): no mouse\n"
     "  COMSPEC        the command processor that runs the disks' batch programs\n"
+    "                 (unset: the installer runs them itself)\n"
     "Exit statuses: see quorvel-install(1); 64 for an argument.\n";
 
 }  // namespace

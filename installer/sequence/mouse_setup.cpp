@@ -5,6 +5,7 @@
 
 #include "common/text.h"
 #include "installer/services/disk_list.h"
+#include "installer/services/disk_reports.h"
 #include "installer/services/file_copy.h"
 #include "installer/services/prompt_key.h"
 #include "platform/clib/con_io.h"
@@ -88,6 +89,7 @@ void ask_for_disk_one() {
 }
 
 void copy_driver_from_mouse_diskette(InstallState* state) {
+    bool reported = false;  // where the driver was looked for, said once
     for (;;) {
         con_printf("\n\nPlease put the Original Mouse driver diskette in Drive %s", source_drive);
         con_printf("\nthat came with the mouse.\n");
@@ -102,6 +104,8 @@ void copy_driver_from_mouse_diskette(InstallState* state) {
         }
         con_printf("%c\n\n", key);
         if (copy_driver_from_diskette(state)) break;
+        if (!reported) report_no_mouse_driver(source_drive);
+        reported = true;
         con_printf("\n\nUnable to locate a mouse driver.");
     }
     ask_for_disk_one();

@@ -86,6 +86,23 @@ void report_wrong_disk(const char* disk_name, const char* key_path) {
     diag_report(what, host, reason);
 }
 
+void report_no_mouse_driver(const char* source_drive) {
+    int drive = drive_of(source_drive);
+    char letter = static_cast<char>('A' + drive);
+    char target = static_cast<char>('A' + dos_get_drive());
+    char disks[DIAG_TEXT_SIZE];
+    if (dos_drive_disks(drive, disks, sizeof disks) < 0) disks[0] = '\0';
+    char what[64];
+    std::snprintf(what, sizeof what, "mouse driver: %c:MOUSE.COM or %c:MSMOUSE.COM", letter,
+                  letter);
+    char reason[DIAG_TEXT_SIZE + 64];
+    std::snprintf(reason, sizeof reason,
+                  "on no disk of %c: and nowhere on %c:; add the mouse driver diskette (a folder "
+                  "holding MOUSE.COM) at the end of DOS_DRIVE_%c",
+                  letter, target, letter);
+    diag_report(what, disks[0] != '\0' ? disks : nullptr, reason);
+}
+
 void report_file_failure(const char* what, const char* dos_path, const char* reason) {
     char host[DIAG_TEXT_SIZE];
     diag_host_path(dos_path, host, sizeof host);

@@ -1,7 +1,8 @@
 // The installer's lines on standard error beside its console messages: why
 // the disk list cannot be read and where the disks are, which file a
 // wrong-disk prompt looks for, and the host path and the system's reason of
-// a file that cannot be copied or written.
+// a file that cannot be copied or written, and where a mouse driver was
+// looked for.
 #pragma once
 
 // The disk list at path ("A:DISKLIST") cannot be opened: where it was looked
@@ -16,6 +17,11 @@ void report_disk_list_problem(const char* path, const char* reason);
 // of the disk asked for (disk_name, "DISK #2"): names the file and the
 // drive's disks.
 void report_wrong_disk(const char* disk_name, const char* key_path);
+
+// No mouse driver (MOUSE.COM or MSMOUSE.COM) in the root of source_drive
+// ("A:"), on any of its disks, after none was found on the target drive:
+// where it was looked for, and what to add to the drive's disks.
+void report_no_mouse_driver(const char* source_drive);
 
 // A file at dos_path could not be handled (what: "cannot create"): its
 // host path and the reason.

@@ -225,7 +225,9 @@ TEST_F(CommandProgram, ACommandLineOf127CharactersAndNoLonger) {
 TEST_F(CommandProgram, VersionHelpAndWrongUsage) {
     CapturedRun version = command({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "quorvel-command 1.0.0\n");
+    // The version line first; the copyright and licence lines follow (their
+    // text is held by the standard options' test).
+    EXPECT_EQ(version.out.rfind("quorvel-command 1.0.0\nCopyright (c) ", 0), 0u) << version.out;
     CapturedRun help = command({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Usage: quorvel-command /C FILE", 0), 0u);

@@ -248,6 +248,22 @@ const Mistake MISTAKES[] = {
          run.errors = {line, "Keyboard input ended."};
          return run;
      }},
+    {"NoMouseDiskette",
+     [](const Scene& s) {
+         // The commonest site mistake: the set without its mouse diskette, and
+         // no driver on C:. The diskette is asked for twice; the line comes once.
+         Attempt run;
+         std::string disks = sample::changer_drive(s.disks, false);
+         run.env = with(base_env(s), "DOS_DRIVE_A=" + disks);
+         run.keys = FULL_RUN_KEYS;
+         run.status = 8;
+         run.console = Console::ENDS_WITH;
+         run.out = "\nPlease find your Mouse driver disk before installing..";
+         run.errors = {"quorvel-install: mouse driver: A:MOUSE.COM or A:MSMOUSE.COM: " + disks +
+                       ": on no disk of A: and nowhere on C:; add the mouse driver diskette (a "
+                       "folder holding MOUSE.COM) at the end of DOS_DRIVE_A"};
+         return run;
+     }},
     {"ChangerListEntryMissing",
      [](const Scene& s) {
          Attempt run;

@@ -36,8 +36,11 @@ bool split_row(const std::string& line, std::string* status, std::string* text) 
     return true;
 }
 
-// Each \fBword\fR of a man page line as `word`.
+// Each \fBword\fR of a man page line as `word`, and the page's ASCII
+// ellipsis "\&..." as the table's "…".
 std::string roff_bold_as_code(std::string text) {
+    for (size_t at = text.find("\\&..."); at != std::string::npos; at = text.find("\\&...", at))
+        text.replace(at, 5, "\u2026");
     for (size_t at = text.find("\\fB"); at != std::string::npos; at = text.find("\\fB", at)) {
         size_t close = text.find("\\fR", at + 3);
         if (close == std::string::npos) break;

@@ -1,8 +1,10 @@
 // The installed tree and the Debian package: "cmake --install" of this build
-// into a scratch prefix holds exactly the programs, their man pages and the
-// user documentation, and the programs run from there (--help, --version, a
-// sample installation listed by dravelin); cpack's package holds the same
-// files under /usr and its programs run from an unpacked root.
+// into a scratch prefix holds exactly the programs, their compressed man
+// pages, the documentation laid out as in the source tree (so that the
+// README's links hold), the changelogs, the copyright file and the lintian
+// overrides, and the programs run from there (--help, --version, a sample
+// installation listed by dravelin); cpack's package holds the same files
+// under /usr and its programs run from an unpacked root.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +12,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,16 +30,22 @@ const std::set<std::string> INSTALLED_FILES = {
     "bin/dravelin",
     "bin/quorvel-command",
     "bin/quorvel-install",
-    "share/man/man1/dravelin.1",
-    "share/man/man1/quorvel-command.1",
-    "share/man/man1/quorvel-install.1",
+    "share/man/man1/dravelin.1.gz",
+    "share/man/man1/quorvel-command.1.gz",
+    "share/man/man1/quorvel-install.1.gz",
+    "share/doc/quorvel-tools/LICENSE",
     "share/doc/quorvel-tools/README.md",
-    "share/doc/quorvel-tools/command.md",
+    "share/doc/quorvel-tools/changelog.Debian.gz",
+    "share/doc/quorvel-tools/changelog.gz",
     "share/doc/quorvel-tools/copyright",
-    "share/doc/quorvel-tools/install_exit_statuses.md",
-    "share/doc/quorvel-tools/installer.md",
-    "share/doc/quorvel-tools/viewer_and_terminal.md",
+    "share/doc/quorvel-tools/docs/command.md",
+    "share/doc/quorvel-tools/docs/install_exit_statuses.md",
+    "share/doc/quorvel-tools/docs/installer.md",
+    "share/doc/quorvel-tools/docs/viewer_and_terminal.md",
+    "share/lintian/overrides/quorvel-tools",
 };
+
+const char* const PROGRAM_NAMES[] = {"dravelin", "quorvel-install", "quorvel-command"};
 
 std::string source_dir() {
     return fs::path(__FILE__).parent_path().parent_path().parent_path().string();
@@ -52,6 +62,86 @@ std::set<std::string> files_under(const fs::path& root) {
 CapturedRun run_tool(const std::string& exe, const std::vector<std::string>& args,
                      const std::string& cwd, int timeout = 300) {
     return run_program_capture(exe, args, {"PATH=/usr/bin:/bin:/usr/sbin:/sbin"}, "", cwd, timeout);
+}
+
+// The text of a gzip-compressed file; fails the test when it is not one.
+std::string gunzipped(const std::string& path) {
+    CapturedRun unpacked = run_tool("/bin/gzip", {"-dc", path}, "/");
+    EXPECT_EQ(unpacked.status, 0) << path << ": " << unpacked.err;
+    return unpacked.out;
+}
+
+// The relative links of a Markdown text, "[text](target)", without any
+// "#anchor"; web addresses left out.
+std::vector<std::string> relative_links(const std::string& text) {
+    std::vector<std::string> links;
+    std::regex link(R"(\]\(([^)#\s]+)(#[^)]*)?\))");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), link);
+         it != std::sregex_iterator(); ++it) {
+        std::string target = (*it)[1];
+        if (target.find("://") == std::string::npos && target.rfind("mailto:", 0) != 0)
+            links.push_back(target);
+    }
+    return links;
+}
+
+// What every installed tree holds beside its file list: pages that name the
+// documentation folder of this prefix (never a placeholder), changelogs in
+// the Debian form, a machine-readable copyright file with the licence's
+// text, and documentation whose relative links all resolve.
+void expect_installed_documents(const fs::path& prefix, const std::string& installed_prefix) {
+    const std::string doc = installed_prefix + "/share/doc/quorvel-tools";
+    for (std::string name : PROGRAM_NAMES) {
+        std::string page = gunzipped((prefix / "share/man/man1" / (name + ".1.gz")).string());
+        EXPECT_NE(page.find("\n.I " + doc + "/"), std::string::npos) << name;
+        for (const char* placeholder : {"PREFIX", "@INSTALLED_DOC_DIR@", "@QUORVEL"})
+            EXPECT_EQ(page.find(placeholder), std::string::npos) << name << ": " << placeholder;
+    }
+    bool parser = run_tool("/bin/sh", {"-c", "command -v dpkg-parsechangelog"}, "/").status == 0;
+    for (const auto& [file, version] :
+         {std::pair<std::string, std::string>{"changelog.Debian.gz",
+                                              std::string(PROJECT_VERSION_TEXT) + "-1"},
+          {"changelog.gz", PROJECT_VERSION_TEXT}}) {
+        std::string path = (prefix / "share/doc/quorvel-tools" / file).string();
+        std::string text = gunzipped(path);
+        EXPECT_EQ(text.rfind("quorvel-tools (" + version + ") ", 0), 0u) << file << "\n" << text;
+        if (!parser) continue;
+        std::string plain = path + ".txt";
+        write_file(plain, text);
+        CapturedRun parsed =
+            run_tool("/usr/bin/dpkg-parsechangelog", {"-l", plain, "-S", "Version"}, "/");
+        EXPECT_EQ(parsed.status, 0) << file << ": " << parsed.err;
+        EXPECT_EQ(parsed.out, version + "\n") << file;
+        fs::remove(plain);
+    }
+    std::string copyright = read_file((prefix / "share/doc/quorvel-tools/copyright").string());
+    EXPECT_EQ(
+        copyright.rfind(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+        0u)
+        << copyright;
+    EXPECT_NE(copyright.find("\nCopyright: 2026 the Quorvel tools authors\n"), std::string::npos)
+        << copyright;
+    EXPECT_NE(copyright.find("\nLicense: Expat\n Permission is hereby granted"), std::string::npos)
+        << copyright;
+    // The licence's last words, indented, close the file.
+    EXPECT_NE(
+        copyright.find(" OUT OF OR IN CONNECTION WITH THE SOFTWARE OR THE USE OR OTHER DEALINGS "
+                       "IN THE\n SOFTWARE.\n"),
+        std::string::npos)
+        << copyright;
+    EXPECT_EQ(read_file((prefix / "share/doc/quorvel-tools/LICENSE").string()),
+              read_file(source_dir() + "/LICENSE"));
+    int links = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(prefix / "share/doc/quorvel-tools")) {
+        if (entry.path().extension() != ".md") continue;
+        for (const std::string& target : relative_links(read_file(entry.path().string()))) {
+            ++links;
+            EXPECT_TRUE(fs::is_regular_file(entry.path().parent_path() / target))
+                << entry.path() << " links " << target;
+        }
+    }
+    EXPECT_GE(links, 5);  // the README's links to docs/ and LICENSE among them
 }
 
 class InstalledTree : public ::testing::Test {
@@ -95,10 +185,12 @@ class InstalledTree : public ::testing::Test {
     }
 
     void expect_versions(const std::string& bin) {
-        for (std::string name : {"dravelin", "quorvel-install", "quorvel-command"}) {
+        for (std::string name : PROGRAM_NAMES) {
             CapturedRun version = run_tool(bin + "/" + name, {"--version"}, root_.string());
             EXPECT_EQ(version.status, 0);
-            EXPECT_EQ(version.out, name + " " + PROJECT_VERSION_TEXT + "\n");
+            EXPECT_EQ(version.out.rfind(name + " " + PROJECT_VERSION_TEXT + "\nCopyright (c) ", 0),
+                      0u)
+                << version.out;
             CapturedRun help = run_tool(bin + "/" + name, {"--help"}, root_.string());
             EXPECT_EQ(help.status, 0);
             EXPECT_NE(help.out.find("Drive mapping in force"), std::string::npos) << help.out;
@@ -115,10 +207,9 @@ TEST_F(InstalledTree, HoldsTheProgramsManPagesAndDocsOnlyAndRunsFromThere) {
                  root_.string());
     ASSERT_EQ(result.status, 0) << result.out << result.err;
     EXPECT_EQ(files_under(prefix), INSTALLED_FILES);
-    EXPECT_EQ(read_file((prefix / "share/doc/quorvel-tools/copyright").string()),
-              read_file(source_dir() + "/LICENSE"));
-    for (std::string name : {"dravelin", "quorvel-install", "quorvel-command"}) {
-        std::string page = read_file((prefix / "share/man/man1" / (name + ".1")).string());
+    expect_installed_documents(prefix, prefix.string());
+    for (std::string name : PROGRAM_NAMES) {
+        std::string page = gunzipped((prefix / "share/man/man1" / (name + ".1.gz")).string());
         for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "DRIVES", "KEYS",
                                     "EXIT STATUS", "FILES", "EXAMPLES"})
             EXPECT_NE(page.find(std::string("\n.SH ") + section + "\n"), std::string::npos)
@@ -149,7 +240,7 @@ TEST_F(InstalledTree, DebianPackageHoldsTheSameFilesAndRunsFromAnUnpackedRoot) {
         if (entry.path().extension() == ".deb") deb = entry.path().string();
     ASSERT_FALSE(deb.empty()) << packed.out;
     EXPECT_EQ(fs::path(deb).filename().string().rfind(
-                  std::string("quorvel-tools_") + PROJECT_VERSION_TEXT + "_", 0),
+                  std::string("quorvel-tools_") + PROJECT_VERSION_TEXT + "-1_", 0),
               0u)
         << deb;
 
@@ -158,7 +249,7 @@ TEST_F(InstalledTree, DebianPackageHoldsTheSameFilesAndRunsFromAnUnpackedRoot) {
                  root_.string());
     ASSERT_EQ(fields.status, 0) << fields.err;
     EXPECT_NE(fields.out.find("Package: quorvel-tools\n"), std::string::npos) << fields.out;
-    EXPECT_NE(fields.out.find(std::string("Version: ") + PROJECT_VERSION_TEXT + "\n"),
+    EXPECT_NE(fields.out.find(std::string("Version: ") + PROJECT_VERSION_TEXT + "-1\n"),
               std::string::npos)
         << fields.out;
     EXPECT_NE(fields.out.find("Maintainer: Quorvel tools maintainers "
@@ -175,6 +266,22 @@ TEST_F(InstalledTree, DebianPackageHoldsTheSameFilesAndRunsFromAnUnpackedRoot) {
     std::set<std::string> expected;
     for (const std::string& file : INSTALLED_FILES) expected.insert("usr/" + file);
     EXPECT_EQ(files_under(unpacked), expected);
+    expect_installed_documents(unpacked / "usr", "/usr");
+    // The control file's description fits 80 columns, and the programs keep
+    // no section that dh_strip would remove.
+    CapturedRun description = run_tool("/usr/bin/dpkg-deb", {"-f", deb, "Description"}, "/");
+    ASSERT_EQ(description.status, 0) << description.err;
+    std::istringstream lines(description.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
+    if (have_tool("readelf")) {
+        for (std::string name : PROGRAM_NAMES) {
+            CapturedRun sections =
+                run_tool("/usr/bin/readelf", {"-S", (unpacked / "usr/bin" / name).string()}, "/");
+            ASSERT_EQ(sections.status, 0) << sections.err;
+            for (const char* section : {" .comment ", " .note ", " .symtab "})
+                EXPECT_EQ(sections.out.find(section), std::string::npos) << name << section;
+        }
+    }
     expect_versions((unpacked / "usr/bin").string());
     install_and_list_sample((unpacked / "usr/bin").string());
 }

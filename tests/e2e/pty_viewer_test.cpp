@@ -596,13 +596,19 @@ std::string tool_path(const char* name) {
 // that terminal would. Screen asks its terminal for the reports the viewer
 // asks for and hands them on; while they are on, it holds a lone Esc back
 // until the next byte comes, and then sends both in one piece.
+// Runs a shell command whose status is not needed: a clean-up of what may
+// be gone already, or a request whose result is looked for afterwards.
+void run_shell(const std::string& command) {
+    int status = std::system(command.c_str());
+    static_cast<void>(status);
+}
+
 class ScreenViewer : public ViewerOnPty {
   protected:
     void TearDown() override {
-        if (!screen_.empty()) std::system((screen_command() + " -X quit >/dev/null 2>&1").c_str());
+        if (!screen_.empty()) run_shell(screen_command() + " -X quit >/dev/null 2>&1");
         if (!tmux_.empty())
-            std::system(("'" + tmux_ + "' -S '" + dir_ + "/tmux.sock' kill-server >/dev/null 2>&1")
-                            .c_str());
+            run_shell("'" + tmux_ + "' -S '" + dir_ + "/tmux.sock' kill-server >/dev/null 2>&1");
         ViewerOnPty::TearDown();
     }
 
@@ -653,7 +659,7 @@ class ScreenViewer : public ViewerOnPty {
     std::string window_text() {
         std::string copy = dir_ + "/hardcopy";
         std::remove(copy.c_str());
-        std::system((screen_command() + " -X hardcopy '" + copy + "' >/dev/null 2>&1").c_str());
+        run_shell(screen_command() + " -X hardcopy '" + copy + "' >/dev/null 2>&1");
         for (int waited = 0; waited < 1000; waited += 20) {
             struct stat info;
             if (stat(copy.c_str(), &info) == 0 && info.st_size > 0) break;

@@ -57,11 +57,32 @@ class StandardOptions : public ::testing::TestWithParam<Program> {
 };
 int StandardOptions::counter_ = 0;
 
-TEST_P(StandardOptions, VersionIsOneLineWithTheProjectVersion) {
+const char BUG_LINE[] =
+    "Report bugs to: Quorvel tools maintainers <maintainers@quorvel-tools.invalid>\n";
+
+TEST_P(StandardOptions, VersionIsTheProjectVersionWithCopyrightAndLicence) {
     CapturedRun result = run({"--version"});
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, std::string(GetParam().name) + " " + PROJECT_VERSION_TEXT + "\n");
+    EXPECT_EQ(result.out, std::string(GetParam().name) + " " + PROJECT_VERSION_TEXT +
+                              "\n"
+                              "Copyright (c) 2026 the Quorvel tools authors\n"
+                              "License MIT: <https://opensource.org/license/mit/>.\n"
+                              "This is free software: you are free to change and redistribute it.\n"
+                              "There is NO WARRANTY, to the extent permitted by law.\n");
     EXPECT_EQ(result.err, "");
+}
+
+// An answer that standard output cannot take is a failure with its reason,
+// never a silent status 1.
+TEST_P(StandardOptions, AnAnswerThatCannotBeWrittenSaysWhy) {
+    for (std::string option : {"--help", "--version"}) {
+        CapturedRun result = run_program_capture(
+            "/bin/sh", {"-c", "exec \"$0\" \"$1\" > /dev/full", GetParam().path, option},
+            {"PATH=/usr/bin:/bin", "TERM=dumb"}, "", root_.string());
+        EXPECT_EQ(result.status, 1) << option;
+        EXPECT_EQ(result.err, std::string(GetParam().name) + ": " + option +
+                                  ": standard output: No space left on device\n");
+    }
 }
 
 TEST_P(StandardOptions, HelpNamesTheVariablesAndEndsWithTheMappingInForce) {
@@ -69,11 +90,17 @@ TEST_P(StandardOptions, HelpNamesTheVariablesAndEndsWithTheMappingInForce) {
     EXPECT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind(std::string("Usage: ") + GetParam().name, 0), 0u) << result.out;
-    for (const char* name : {"DOS_DRIVE_A", "DOS_DRIVE_Z", "':'"})
+    // Every program takes the disks in any form: folders, images and
+    // devices, patterns.
+    for (const char* name : {"DOS_DRIVE_A", "DOS_DRIVE_Z", "':'", "floppy image or device",
+                             "pattern", "'/srv/images/disk*.img'"})
         EXPECT_NE(result.out.find(name), std::string::npos) << name << "\n" << result.out;
     bool lister = std::string(GetParam().name) == "dravelin";
     bool installer = std::string(GetParam().name) == "quorvel-install";
-    EXPECT_EQ(result.out.find("DOS_MOUSE") != std::string::npos, lister || installer) << result.out;
+    EXPECT_EQ(result.out.find("DOS_MOUSE      off, 0, no or false (any case): no mouse\n") !=
+                  std::string::npos,
+              lister || installer)
+        << result.out;
     EXPECT_EQ(result.out.find("DBDIR") != std::string::npos, lister) << result.out;
     EXPECT_EQ(result.out.find("COMSPEC") != std::string::npos, installer) << result.out;
     // It fits an 80-column terminal.
@@ -94,7 +121,7 @@ TEST_P(StandardOptions, HelpNamesTheVariablesAndEndsWithTheMappingInForce) {
         (root_ / "set" / "disk2").string() +
         "\n"
         "  C:  " +
-        (root_ / "elsewhere").string() + "\n";
+        (root_ / "elsewhere").string() + "\n\n" + BUG_LINE;
     ASSERT_GE(result.out.size(), mapping.size());
     EXPECT_EQ(result.out.substr(result.out.size() - mapping.size()), mapping);
 }

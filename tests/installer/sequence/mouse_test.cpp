@@ -132,6 +132,32 @@ TEST_F(MouseTest, DisketteWithoutADriverIsAskedForAgain) {
     EXPECT_EQ(count("\nPlease find your Mouse driver disk before installing.."), 1);
 }
 
+// Where the driver was looked for, said once however often the diskette is
+// asked for again.
+TEST_F(MouseTest, DriverFoundNowhereIsNamedOnceOnStandardError) {
+    changer('A', {"disk1", "mouse"});
+    write(disk("disk1"), "DESIGN.PAR", "key");
+    found(0, "", "");
+    keys("1110");
+    EXPECT_EQ(set_up(), 8);
+    EXPECT_EQ(count("\n\nUnable to locate a mouse driver."), 3);
+    EXPECT_EQ(errors(),
+              "mouse driver: A:MOUSE.COM or A:MSMOUSE.COM: " + disk("disk1") + ":" + disk("mouse") +
+                  ": on no disk of A: and nowhere on C:; add the mouse driver diskette (a "
+                  "folder holding MOUSE.COM) at the end of DOS_DRIVE_A\n");
+}
+
+TEST_F(MouseTest, DriverOnTheDisketteSaysNothingOnStandardError) {
+    changer('A', {"disk1", "mouse"});
+    write(disk("disk1"), "DESIGN.PAR", "key");
+    write(disk("mouse"), "MOUSE.COM", "driver");
+    found(0, "", "");
+    keys("1 1");
+    ASSERT_EQ(set_up(), RETURNED) << output();
+    EXPECT_EQ(read(drive('C'), "MOUSE.COM"), "driver");
+    EXPECT_EQ(errors(), "");
+}
+
 TEST_F(MouseTest, WrongDiskInPlaceOfDiskOneIsAskedForAgain) {
     // Only the mouse diskette is at hand: disk 1 never comes back.
     write(drive('A'), "MSMOUSE.COM", "driver");
