@@ -119,7 +119,10 @@ bool copy_tree(Xcopy* run, const char* source_dir, const char* target_dir) {
     if (!text::join_path(spec, source_dir, "*.*", sizeof spec)) return false;
     dos::FindBlock block;
     bool going = true;
-    int found = command_find_first(spec, dos::ATTR_DIRECTORY, &block);
+    // Only the names and the directory bit are needed here: the files were
+    // looked at by the search that copied them, and each subdirectory is
+    // read by its own copy.
+    int found = command_find_first(spec, dos::ATTR_DIRECTORY | dos::SEARCH_NAMES_ONLY, &block);
     for (; found >= 0 && going; found = dos_find_next(&block)) {
         if (!(block.attribute & dos::ATTR_DIRECTORY) || block.name[0] == '.') continue;
         char source[BATCH_PATH_SIZE], target[BATCH_PATH_SIZE];

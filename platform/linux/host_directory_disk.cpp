@@ -346,6 +346,7 @@ int HostDirectoryDisk::parent_descriptor(const std::string& parent) {
 }
 
 void HostDirectoryDisk::let_go_of_directories() {
+    guard_.let_go();
     for (KeptDirectory& kept : kept_) {
         if (kept.fd >= 0) ::close(kept.fd);
         kept = KeptDirectory{};
@@ -461,13 +462,15 @@ int HostDirectoryDisk::open_file_once(const std::string& path, int mode,
 
 int HostDirectoryDisk::create_file_once(const std::string& path, std::unique_ptr<DiskFile>* out) {
     let_go_of_parent();
+    // The directory is held by the guard for the creates that follow in it
+    // (a copy of many files into one).
     int dir_fd;
-    std::string name;
-    int result = open_parent(path, &dir_fd, &name);
+    std::string directory, name;
+    split_leaf(path, &directory, &name);
+    int result = guard_.held_directory(directory, &dir_fd);
     if (result < 0) return result;
-    result = guard_.create_at(dir_fd, name.c_str(), out);
-    ::close(dir_fd);
-    return result;
+    context_->hold(this);
+    return guard_.create_at(dir_fd, name.c_str(), out);
 }
 
 int HostDirectoryDisk::free_space(FreeSpace* space) {

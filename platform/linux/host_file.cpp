@@ -32,9 +32,21 @@ class HostFile : public DiskFile {
             ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);  // advice only: no result to act on
             advised_ = true;
         }
+        // The read after one that ended at the size the file's time was
+        // taken with: that one met the end (a short read that an error cut
+        // shorter ends before it, and the next read reports the error).
+        if (end_met_) {
+            end_met_ = false;
+            if (count > 0) return 0;
+        }
         for (;;) {
             ssize_t got = ::read(fd_, buffer, count);
-            if (got >= 0) return static_cast<long>(got);
+            if (got >= 0) {
+                moved(got);
+                end_met_ = static_cast<unsigned long>(got) < count && size_known_ &&
+                           position_known_ && position_ == size_;
+                return static_cast<long>(got);
+            }
             if (errno != EINTR) return error_of(errno, ERR_READ_FAULT);
         }
     }
@@ -44,7 +56,12 @@ class HostFile : public DiskFile {
     long write_some(const void* buffer, unsigned long count) override {
         for (;;) {
             ssize_t put = ::write(fd_, buffer, count);
-            if (put >= 0) return static_cast<long>(put);
+            if (put >= 0) {
+                forget_end();
+                size_known_ = false;
+                moved(put);
+                return static_cast<long>(put);
+            }
             if (errno != EINTR) return error_of(errno, ERR_WRITE_FAULT);
         }
     }
@@ -59,6 +76,9 @@ class HostFile : public DiskFile {
     int get_time(FileTime* time) override {
         struct stat st;
         if (::fstat(fd_, &st) != 0) return error_of(errno, ERR_ACCESS_DENIED);
+        forget_end();
+        size_ = static_cast<int64_t>(st.st_size);
+        size_known_ = true;
         time->seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
         time->nanoseconds = static_cast<int32_t>(st.st_mtim.tv_nsec);
         return 0;
@@ -82,8 +102,21 @@ class HostFile : public DiskFile {
     }
 
   private:
+    void moved(ssize_t bytes) {
+        if (position_known_) position_ += static_cast<int64_t>(bytes);
+    }
+    void forget_end() { end_met_ = false; }
+
     int fd_;
     bool advised_ = false;
+    // Where the file stands (from its open at the start, while every move
+    // went through this file) and its size when its time was last taken:
+    // a read that ends there has met the end.
+    int64_t position_ = 0;
+    bool position_known_ = true;
+    int64_t size_ = 0;
+    bool size_known_ = false;
+    bool end_met_ = false;
 };
 
 long HostFile::seek(long offset, int origin) {
@@ -101,8 +134,14 @@ long HostFile::seek(long offset, int origin) {
         default:
             return ERR_INVALID_FUNCTION;
     }
+    forget_end();
     off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
-    if (position < 0) return ERR_INVALID_FUNCTION;
+    if (position < 0) {
+        position_known_ = false;
+        return ERR_INVALID_FUNCTION;
+    }
+    position_ = static_cast<int64_t>(position);
+    position_known_ = true;
     return static_cast<long>(position);
 }
 

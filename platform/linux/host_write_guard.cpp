@@ -82,20 +82,24 @@ bool WriteGuard::real_path_inside(const std::string& path, const struct stat& st
 }
 
 int WriteGuard::open_directory(const std::string& directory, int* fd) {
+    struct stat st;
+    return open_checked(directory, fd, &st);
+}
+
+int WriteGuard::open_checked(const std::string& directory, int* fd, struct stat* st) {
     int dir = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0) return gone_or_error_of(errno, ERR_PATH_NOT_FOUND);
-    struct stat st;
-    if (::fstat(dir, &st) != 0) {
+    if (::fstat(dir, st) != 0) {
         ::close(dir);
         return ERR_ACCESS_DENIED;
     }
-    DirectoryId id{st.st_dev, st.st_ino};
+    DirectoryId id{st->st_dev, st->st_ino};
     auto found = verdicts_.find(id);
     bool allowed;
     if (found != verdicts_.end()) {
         allowed = found->second;
     } else {
-        allowed = real_path_inside(directory, st);
+        allowed = real_path_inside(directory, *st);
         if (verdicts_.size() >= MAX_VERDICTS) verdicts_.clear();
         verdicts_.emplace(id, allowed);
     }
@@ -105,6 +109,38 @@ int WriteGuard::open_directory(const std::string& directory, int* fd) {
     }
     *fd = dir;
     return 0;
+}
+
+int WriteGuard::held_directory(const std::string& directory, int* fd) {
+    if (held_.fd >= 0 && held_.path == directory) {
+        // The path must still lead to the directory held (as its open
+        // would), and the directory still be one allowed.
+        struct stat st;
+        DirectoryId id{held_.device, held_.inode};
+        auto found = verdicts_.find(id);
+        if (::stat(directory.c_str(), &st) == 0 && st.st_dev == held_.device &&
+            st.st_ino == held_.inode && found != verdicts_.end() && found->second) {
+            *fd = held_.fd;
+            return 0;
+        }
+    }
+    let_go();
+    struct stat st;
+    int dir;
+    int result = open_checked(directory, &dir, &st);
+    if (result < 0) return result;
+    held_.path = directory;
+    held_.fd = dir;
+    held_.device = st.st_dev;
+    held_.inode = st.st_ino;
+    *fd = dir;
+    return 0;
+}
+
+void WriteGuard::let_go() {
+    if (held_.fd >= 0) ::close(held_.fd);
+    held_.fd = -1;
+    held_.path.clear();
 }
 
 int WriteGuard::truncate_existing(int fd, std::unique_ptr<DiskFile>* out) const {
@@ -124,18 +160,22 @@ int WriteGuard::truncate_existing(int fd, std::unique_ptr<DiskFile>* out) const 
 
 int WriteGuard::create_at(int dir_fd, const char* name, std::unique_ptr<DiskFile>* out) const {
     for (int turn = 0; turn < CREATE_TURNS; ++turn) {
-        // An existing file first (the usual case of a create over a file),
-        // else a new one, made only if the name is still free.
-        int fd = ::openat(dir_fd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // A new file first (the usual case of a copy), made only if the name
+        // is free: an exclusive create never follows a link at the name.
+        int fd = ::openat(dir_fd, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            *out = make_host_file(fd);
+            return 0;
+        }
+        int create_error = errno;
+        // Else the file that is there (a create over it), whatever kept the
+        // create from making one: an existing file is written over even in
+        // a directory where no new one can be made.
+        fd = ::openat(dir_fd, name, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0) return truncate_existing(fd, out);
         if (errno == ENOENT) {
-            fd = ::openat(dir_fd, name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-            if (fd >= 0) {
-                *out = make_host_file(fd);
-                return 0;
-            }
-            if (errno == EEXIST) continue;  // made meanwhile: look again
-            return error_of(errno, ERR_ACCESS_DENIED);
+            if (create_error == EEXIST) continue;  // removed meanwhile: make it again
+            return error_of(create_error, ERR_ACCESS_DENIED);
         }
         if (errno != ELOOP) return error_of(errno, ERR_ACCESS_DENIED);
         // A symbolic link: the entry shows its target's read-only bit, and

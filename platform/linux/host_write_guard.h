@@ -42,12 +42,22 @@ class WriteGuard {
     // the guard.
     WriteGuard(const std::vector<std::string>& real_roots, const HostUser& user)
         : roots_(real_roots), user_(user) {}
+    ~WriteGuard() { let_go(); }
+    WriteGuard(const WriteGuard&) = delete;
+    WriteGuard& operator=(const WriteGuard&) = delete;
 
     // The directory opened (a path-only descriptor, for the *at calls) for
     // a change in it; ERR_ACCESS_DENIED when its real path lies outside
     // every drive. The verdict is kept per directory (device and inode), so
     // the real path is worked out once.
     int open_directory(const std::string& directory, int* fd);
+    // The same for the creates that follow one another in a directory: the
+    // descriptor is held by the guard (the caller does not close it) until
+    // a create in another directory or let_go, and found again by one look
+    // at the path, which must still lead to the directory held.
+    int held_directory(const std::string& directory, int* fd);
+    // Closes the directory held, if any.
+    void let_go();
     // A new or truncated regular file of that name in the directory.
     int create_at(int dir_fd, const char* name, std::unique_ptr<DiskFile>* out) const;
     // An existing regular file opened for writing (OPEN_WRITE or
@@ -61,6 +71,8 @@ class WriteGuard {
     // Whether path's real path is the entry st and lies inside a drive.
     bool real_path_inside(const std::string& path, const struct stat& st) const;
     bool inside(const std::string& real_path) const;
+    // open_directory's work, with the directory's status in *st.
+    int open_checked(const std::string& directory, int* fd, struct stat* st);
     int truncate_existing(int fd, std::unique_ptr<DiskFile>* out) const;
 
     struct DirectoryId {
@@ -79,6 +91,13 @@ class WriteGuard {
     const std::vector<std::string>& roots_;
     HostUser user_;
     std::unordered_map<DirectoryId, bool, DirectoryIdHash> verdicts_;
+    struct HeldDirectory {
+        std::string path;
+        int fd = -1;
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+    HeldDirectory held_;
 };
 
 }  // namespace dos

@@ -239,4 +239,76 @@ TEST_F(DrivesOutside, ADirectoryThatCannotBeReadFailsTheSearchAsAccessDenied) {
     EXPECT_EQ(status, 0) << "the cases that failed, as bits (100: no unprivileged user)";
 }
 
+// The creates of a copy into one directory follow one another there; a
+// create after the directory's path was changed on the host goes where the
+// path leads now, and never outside the drive.
+TEST_F(DrivesOutside, ACreateGoesWhereTheDirectorysPathLeadsNow) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;  // of C:\QV, on the host, after a create in it
+        int result;                    // of the next create there
+        bool in_path;                  // B.DAT made at the path
+    };
+    const std::string qv = c_ + "/QV";
+    const std::string old = c_ + "/OLD";
+    const Case cases[] = {
+        {"moved away, a link to a directory outside in its place",
+         [&] {
+             ASSERT_EQ(::rename(qv.c_str(), old.c_str()), 0);
+             ASSERT_EQ(::symlink(outside_.c_str(), qv.c_str()), 0);
+         },
+         dos::ERR_ACCESS_DENIED, false},
+        {"removed and made again",
+         [&] {
+             ASSERT_EQ(::unlink((qv + "/A.DAT").c_str()), 0);
+             ASSERT_EQ(::rmdir(qv.c_str()), 0);
+             ASSERT_TRUE(make_host_dir(qv));
+         },
+         0, true},
+        {"moved away, another directory in its place",
+         [&] {
+             ASSERT_EQ(::rename(qv.c_str(), old.c_str()), 0);
+             ASSERT_TRUE(make_host_dir(qv));
+         },
+         0, true},
+    };
+    for (const Case& one : cases) {
+        SCOPED_TRACE(one.what);
+        ::unlink(qv.c_str());
+        remove_host_tree(qv);
+        remove_host_tree(old);
+        ASSERT_TRUE(make_host_dir(qv));
+        platform_.drives()->drop_caches();
+        ASSERT_EQ(put("C:\\QV\\A.DAT", "a"), 0);
+        one.change();
+        platform_.drives()->drop_caches();
+        EXPECT_EQ(put("C:\\QV\\B.DAT", "b"), one.result);
+        EXPECT_EQ(read_file(qv + "/B.DAT"), one.in_path ? "b" : "");
+        EXPECT_FALSE(host_exists(old + "/B.DAT"));
+        EXPECT_FALSE(host_exists(outside_ + "/B.DAT"));
+    }
+    ::unlink(qv.c_str());
+}
+
+// A create over an existing file needs no room for a new entry: it writes
+// over the file in a directory where nothing new can be made, and makes
+// nothing new there.
+TEST_F(DrivesOutside, ACreateOverAFileNeedsNoRightToMakeOne) {
+    write_file(c_ + "/FULL/OLD.DAT", "old bytes");
+    ASSERT_EQ(::chmod((c_ + "/FULL/OLD.DAT").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(platform_.root.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(c_.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((c_ + "/FULL").c_str(), 0555), 0);
+    int status = exit_status_as_unprivileged([] {
+        int failed = 0;
+        if (put("C:\\FULL\\OLD.DAT", "new") != 0) failed |= 1;
+        if (put("C:\\FULL\\NEW.DAT", "new") != dos::ERR_ACCESS_DENIED) failed |= 2;
+        return failed;
+    });
+    ::chmod((c_ + "/FULL").c_str(), 0755);
+    EXPECT_EQ(status, 0) << "the cases that failed, as bits (100: no unprivileged user)";
+    EXPECT_EQ(read_file(c_ + "/FULL/OLD.DAT"), "new");
+    EXPECT_FALSE(host_exists(c_ + "/FULL/NEW.DAT"));
+}
+
 }  // namespace

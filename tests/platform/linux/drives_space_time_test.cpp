@@ -111,6 +111,59 @@ TEST_F(DrivesSpaceTime, ReadWriteSeekAndHandles) {
     EXPECT_EQ(read_file(c_ + "/F.DAT"), "");
 }
 
+// A read that ends at the size the file had when its time was taken has
+// met the end; what the file holds beyond it (grown meanwhile, or reached
+// again by a seek) is read all the same.
+TEST_F(DrivesSpaceTime, ReadsAfterTheEndFollowTheFileAsItIsNow) {
+    const std::string host = c_ + "/G.DAT";
+    auto append = [&](const char* bytes) {
+        ASSERT_EQ(write_file(host, read_file(host) + bytes), true);
+    };
+    auto read_text = [](int handle) {
+        char buffer[64];
+        long got = dos_read(handle, buffer, sizeof buffer);
+        return got < 0 ? std::string("<error>") : std::string(buffer, static_cast<size_t>(got));
+    };
+    dos::FileTime time{};
+
+    // Grown after the time was taken, before the read: read whole.
+    ASSERT_TRUE(write_file(host, "0123456789"));
+    int handle = dos_open("C:\\G.DAT", dos::OPEN_READ);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(dos_get_file_time(handle, &time), 0);
+    append("AB");
+    EXPECT_EQ(read_text(handle), "0123456789AB");
+    EXPECT_EQ(read_text(handle), "");
+    append("CD");
+    EXPECT_EQ(read_text(handle), "CD");
+    dos_close(handle);
+
+    // Read to the end, then grown: a seek reaches the new bytes.
+    ASSERT_TRUE(write_file(host, "0123456789"));
+    handle = dos_open("C:\\G.DAT", dos::OPEN_READ);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(dos_get_file_time(handle, &time), 0);
+    EXPECT_EQ(read_text(handle), "0123456789");
+    append("AB");
+    EXPECT_EQ(dos_seek(handle, 10, dos::SEEK_FROM_START), 10);
+    EXPECT_EQ(read_text(handle), "AB");
+    EXPECT_EQ(dos_seek(handle, 0, dos::SEEK_FROM_START), 0);
+    EXPECT_EQ(read_text(handle), "0123456789AB");
+    dos_close(handle);
+
+    // Read to the end and written on: the written bytes are read back.
+    ASSERT_TRUE(write_file(host, "0123456789"));
+    handle = dos_open("C:\\G.DAT", dos::OPEN_READ_WRITE);
+    ASSERT_GE(handle, 0);
+    ASSERT_EQ(dos_get_file_time(handle, &time), 0);
+    EXPECT_EQ(read_text(handle), "0123456789");
+    EXPECT_EQ(dos_write(handle, "XY", 2), 2);
+    EXPECT_EQ(dos_seek(handle, 0, dos::SEEK_FROM_START), 0);
+    EXPECT_EQ(read_text(handle), "0123456789XY");
+    EXPECT_EQ(read_text(handle), "");
+    dos_close(handle);
+}
+
 TEST_F(DrivesSpaceTime, OpenHandlesRunOutAndComeBack) {
     write_file(c_ + "/F.DAT", "x");
     int handles[200];
