@@ -14,4 +14,4 @@ int installer_main(int argc, char** argv);
 constexpr int INSTALLER_OUT_OF_MEMORY_STATUS = 6;
 // The heap the installer is to be started with: its buffers and its update
 // list come from it.
-constexpr size_t INSTALLER_HEAP_BYTES = 4 * 1024 * 1024;
+constexpr size_t INSTALLER_HEAP_BYTES = 3 * 1024 * 1024;
