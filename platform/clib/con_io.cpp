@@ -86,21 +86,6 @@ bool con_output_unseen() { return g_platform->console->output_unseen(); }
 
 bool con_key_waiting() { return pushed_back_key >= 0 || g_platform->console->key_waiting(); }
 
-int con_getch() {
-    g_platform->console->flush();
-    if (pushed_back_key >= 0) {
-        int key = pushed_back_key;
-        pushed_back_key = -1;
-        return key;
-    }
-    int key = g_platform->console->read_key();
-    if (key != con::KEY_INPUT_ENDED) return key;
-    if (input_end_key >= 0) return input_end_key;
-    static const char message[] = "Keyboard input ended.\n";
-    g_platform->console->write_error(message, sizeof message - 1);
-    con_exit(1);
-}
-
 int con_getch_or_end() {
     g_platform->console->flush();
     if (pushed_back_key >= 0) {
@@ -110,6 +95,15 @@ int con_getch_or_end() {
     }
     int key = g_platform->console->read_key();
     return key == con::KEY_INPUT_ENDED ? -1 : key;
+}
+
+int con_getch() {
+    int key = con_getch_or_end();
+    if (key >= 0) return key;
+    if (input_end_key >= 0) return input_end_key;
+    static const char message[] = "Keyboard input ended.\n";
+    g_platform->console->write_error(message, sizeof message - 1);
+    con_exit(1);
 }
 
 bool con_wait_key(int timeout_ms) {

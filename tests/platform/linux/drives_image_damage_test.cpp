@@ -13,23 +13,12 @@
 
 #include "platform/clib/dos_calls.h"
 #include "platform/core/fat_image.h"
+#include "tests/support/dos_files.h"
 #include "tests/support/fat_images.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_platform.h"
 
 namespace {
-
-std::string read_dos(const std::string& path) {
-    int handle = dos_open(path.c_str(), dos::OPEN_READ);
-    if (handle < 0) return "<error " + std::to_string(handle) + ">";
-    std::string bytes;
-    char buffer[4096];
-    long got;
-    while ((got = dos_read(handle, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<size_t>(got));
-    dos_close(handle);
-    if (got < 0) return "<error " + std::to_string(got) + ">";
-    return bytes;
-}
 
 // The names a search finds and how it ended.
 std::string search(const std::string& spec) {
@@ -90,14 +79,14 @@ TEST_F(DrivesImageDamage, ACutImageReadsWhereItsClustersAreThere) {
         map();
         if (!cut.any_reads) {
             // No part of the disk can be trusted: a read error, never "not found".
-            EXPECT_EQ(read_dos("A:\\FIRST.TXT"), "<error -30>");
+            EXPECT_EQ(read_dos_file("A:\\FIRST.TXT"), "<error -30>");
             EXPECT_EQ(search("A:\\*.*"), "end -30");
             continue;
         }
-        EXPECT_EQ(read_dos("A:\\FIRST.TXT"), first);
-        EXPECT_EQ(read_dos("A:\\SUB\\INNER.DAT"), inner);
+        EXPECT_EQ(read_dos_file("A:\\FIRST.TXT"), first);
+        EXPECT_EQ(read_dos_file("A:\\SUB\\INNER.DAT"), inner);
         EXPECT_EQ(search("A:\\*.*"), "FIRST.TXT SUB LAST.DAT end -18");
-        EXPECT_EQ(read_dos("A:\\LAST.DAT"), cut.last_reads ? last : "<error -30>");
+        EXPECT_EQ(read_dos_file("A:\\LAST.DAT"), cut.last_reads ? last : "<error -30>");
         // The part of the last file that is there reads.
         int handle = dos_open("A:\\LAST.DAT", dos::OPEN_READ);
         ASSERT_GE(handle, 0);
@@ -113,16 +102,16 @@ TEST_F(DrivesImageDamage, ALoopIsAReadErrorForItsEntryAlone) {
     ASSERT_TRUE(make_looping_image(image_, scratch_));
     map();
     // The sound entries beside and below the damage.
-    EXPECT_EQ(read_dos("A:\\SIB.TXT"), "sibling");
-    EXPECT_EQ(read_dos("A:\\SUB\\INNER.TXT"), "inner");
-    EXPECT_EQ(read_dos("A:\\SUB\\DEEP\\FILE.TXT"), "deep");
+    EXPECT_EQ(read_dos_file("A:\\SIB.TXT"), "sibling");
+    EXPECT_EQ(read_dos_file("A:\\SUB\\INNER.TXT"), "inner");
+    EXPECT_EQ(read_dos_file("A:\\SUB\\DEEP\\FILE.TXT"), "deep");
     EXPECT_EQ(search("A:\\SUB\\*.*"), ". .. INNER.TXT LOOP DEEP end -18");
     EXPECT_EQ(search("A:\\SUB\\DEEP\\*.*"), ". .. FILE.TXT BACK end -18");
     // The entries that lead back: a read error, not "not found".
     EXPECT_EQ(search("A:\\SUB\\LOOP\\*.*"), "end -30");
-    EXPECT_EQ(read_dos("A:\\SUB\\LOOP\\INNER.TXT"), "<error -30>");
+    EXPECT_EQ(read_dos_file("A:\\SUB\\LOOP\\INNER.TXT"), "<error -30>");
     EXPECT_EQ(search("A:\\SUB\\DEEP\\BACK\\*.*"), "end -30");
-    EXPECT_EQ(read_dos("A:\\SUB\\DEEP\\BACK\\INNER.TXT"), "<error -30>");
+    EXPECT_EQ(read_dos_file("A:\\SUB\\DEEP\\BACK\\INNER.TXT"), "<error -30>");
     // A directory whose chain loops: every entry before the loop reads, and
     // its search ends with the read error.
     std::string expected = ". .. ";
@@ -130,35 +119,23 @@ TEST_F(DrivesImageDamage, ALoopIsAReadErrorForItsEntryAlone) {
         char name[16];
         std::snprintf(name, sizeof name, "F%02d.TXT", k);
         expected += std::string(name) + " ";
-        EXPECT_EQ(read_dos(std::string("A:\\SUB2\\") + name), "file " + std::to_string(k));
+        EXPECT_EQ(read_dos_file(std::string("A:\\SUB2\\") + name), "file " + std::to_string(k));
     }
     EXPECT_EQ(search("A:\\SUB2\\*.*"), expected + "end -30");
-    EXPECT_EQ(read_dos("A:\\SUB2\\NOSUCH.TXT"), "<error -30>");  // it may lie past the loop
-    EXPECT_EQ(read_dos("A:\\BAD.TXT"), "<error -30>");
+    EXPECT_EQ(read_dos_file("A:\\SUB2\\NOSUCH.TXT"), "<error -30>");  // it may lie past the loop
+    EXPECT_EQ(read_dos_file("A:\\BAD.TXT"), "<error -30>");
 }
 
 TEST_F(DrivesImageDamage, ACutBlockDeviceReadsAsTheCutImage) {
-    if (::geteuid() != 0) GTEST_SKIP() << "losetup needs root";
-    std::string losetup = find_tool("losetup", "/usr/sbin:/sbin");
-    if (losetup.empty()) GTEST_SKIP() << "losetup is not installed";
     ASSERT_TRUE(make_looping_image(image_, scratch_));
-    std::string listing = scratch_ + "/device";
-    std::string command = losetup + " -f --show -r '" + image_ + "' >'" + listing + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
-        GTEST_SKIP() << "no loop device can be made here (losetup -f --show -r failed)";
-    std::string device = read_file(listing);
-    while (!device.empty() && device.back() == '\n') device.pop_back();
-    struct Detach {
-        std::string losetup, device;
-        ~Detach() {
-            [[maybe_unused]] int status = std::system((losetup + " -d '" + device + "'").c_str());
-        }
-    } detach{losetup, device};
+    LoopDevice loop(image_, true, scratch_ + "/device");
+    if (loop.device().empty()) GTEST_SKIP() << loop.why_not();
+    const std::string& device = loop.device();
     p_.map_drive_to('A', device);
     ASSERT_NE(p_.drives(), nullptr) << p_.problem();
-    EXPECT_EQ(read_dos("A:\\SUB\\DEEP\\FILE.TXT"), "deep");
-    EXPECT_EQ(read_dos("A:\\SUB\\LOOP\\INNER.TXT"), "<error -30>");
-    EXPECT_EQ(read_dos("A:\\SUB2\\F20.TXT"), "file 20");
+    EXPECT_EQ(read_dos_file("A:\\SUB\\DEEP\\FILE.TXT"), "deep");
+    EXPECT_EQ(read_dos_file("A:\\SUB\\LOOP\\INNER.TXT"), "<error -30>");
+    EXPECT_EQ(read_dos_file("A:\\SUB2\\F20.TXT"), "file 20");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "platform/clib/dos_calls.h"
 #include "platform/core/fat_image.h"
+#include "tests/support/dos_files.h"
 #include "tests/support/fat_images.h"
 #include "tests/support/test_platform.h"
 
@@ -73,18 +74,7 @@ class DrivesImage : public ::testing::Test {
         for (const Found& f : search(spec, attributes)) out.push_back(f.name);
         return out;
     }
-    std::string read(const char* path) {
-        int handle = dos_open(path, dos::OPEN_READ);
-        if (handle < 0) return "<error " + std::to_string(handle) + ">";
-        std::string bytes;
-        char buffer[4096];
-        long got;
-        while ((got = dos_read(handle, buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, static_cast<size_t>(got));
-        dos_close(handle);
-        if (got < 0) return "<error " + std::to_string(got) + ">";
-        return bytes;
-    }
+    std::string read(const char* path) { return read_dos_file(path); }
 
     TestPlatform platform_;
     std::string source_;

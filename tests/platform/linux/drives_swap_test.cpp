@@ -15,6 +15,7 @@
 
 #include "platform/clib/dos_calls.h"
 #include "tests/support/fat_images.h"
+#include "tests/support/loop_device.h"
 #include "tests/support/test_platform.h"
 
 namespace {
@@ -186,23 +187,12 @@ TEST_F(DrivesSwapImage, TwinsFromOneMasterWrittenOverInPlaceAreTold) {
 // The same on a block device, where nothing in stat changes: the digest
 // read at each open tells, and files open on the old disk fail.
 TEST_F(DrivesSwapImage, TwinsWrittenOntoABlockDeviceAreTold) {
-    if (::geteuid() != 0) GTEST_SKIP() << "losetup needs root";
-    std::string losetup = find_tool("losetup", "/usr/sbin:/sbin");
-    if (losetup.empty()) GTEST_SKIP() << "losetup is not installed";
     ASSERT_TRUE(make_twin_disks(platform_.root));
-    std::string backing = platform_.root + "/backing.img", listing = platform_.root + "/device";
+    std::string backing = platform_.root + "/backing.img";
     ASSERT_TRUE(write_file(backing, read_file(platform_.root + "/twin1.img")));
-    std::string command = losetup + " -f --show '" + backing + "' >'" + listing + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
-        GTEST_SKIP() << "no loop device can be made here (losetup -f --show failed)";
-    std::string device = read_file(listing);
-    while (!device.empty() && device.back() == '\n') device.pop_back();
-    struct Detach {
-        std::string losetup, device;
-        ~Detach() {
-            [[maybe_unused]] int status = std::system((losetup + " -d '" + device + "'").c_str());
-        }
-    } detach{losetup, device};
+    LoopDevice loop(backing, false, platform_.root + "/device");
+    if (loop.device().empty()) GTEST_SKIP() << loop.why_not();
+    const std::string& device = loop.device();
     platform_.map_drive_to('A', device);
     ASSERT_NE(platform_.drives(), nullptr) << platform_.problem();
     int handle = dos_open("A:\\README.TXT", dos::OPEN_READ);
