@@ -7,10 +7,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "datafile/tagged_format.h"
 #include "installer/services/disk_actions.h"
 #include "installer/services/disk_list.h"
 #include "installer/services/file_copy.h"
@@ -101,6 +103,54 @@ TEST_F(DiskReadErrorTest, AnUnreadableDirectoryOfTheDiskEndsTheInstallation) {
     });
     chmod((dist() + "/INCH").c_str(), 0755);
     EXPECT_EQ(status, 0) << "100: no unprivileged user";
+}
+
+// The same for a read of the probed file that fails after its open, at the
+// first read or part way: its answer would decide the product's variant and
+// so what is written over; the run stops with the read error instead.
+TEST_F(DiskReadErrorTest, AProbeWhoseReadFailsStopsTheRun) {
+    std::string kind_bytes = std::string("\x01\x00", 2) + std::string(40, '\0');
+    put_host_file(hard() + "/DESIGN/ALL.PAR", kind_bytes);
+    // A field block: its tag, then a two-byte block of field 0 with a value.
+    auto tag = static_cast<uint16_t>(TAG_FIELD_BLOCKS);
+    std::string lsystem = {static_cast<char>(tag & 0xFF),
+                           static_cast<char>(tag >> 8),
+                           static_cast<char>(BLOCK_TWO_BYTE),
+                           0,
+                           0,
+                           1,
+                           0,
+                           1,
+                           0};
+    put_host_file(hard() + "/DESIGN/LSYSTEM.DAT", lsystem);
+    forget_listings();
+    struct Probe {
+        const char* what;
+        std::function<void()> run;
+        const char* path;
+    };
+    const Probe probes[] = {
+        {"the key file of an installation", [] { read_product_kind("\\DESIGN\\ALL.PAR"); },
+         "/DESIGN/ALL.PAR"},
+        {"LSYSTEM.DAT of an installation", [] { probe_lsystem("\\DESIGN"); },
+         "/DESIGN/LSYSTEM.DAT"},
+    };
+    for (const Probe& probe : probes) {
+        for (int nth : {1, 2}) {
+            SCOPED_TRACE(std::string(probe.what) + ", read " + std::to_string(nth));
+            console.clear_transcript();
+            faults().clear();
+            faults().fail(FaultyDos::READ, nth, dos::ERR_READ_FAULT);
+            int status = exit_status_of(probe.run);
+            faults().clear();
+            EXPECT_EQ(status, 11);
+            EXPECT_TRUE(told_read_error()) << console.transcript();
+            EXPECT_NE(console.error_output().find(std::string(": ") + hard() + probe.path +
+                                                  ": read fault\n"),
+                      std::string::npos)
+                << console.error_output();
+        }
+    }
 }
 
 TEST_F(DiskReadErrorTest, AProbeThatMeetsAnIOErrorStopsTheRunInsteadOfTakingTheFileForAbsent) {
