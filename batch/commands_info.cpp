@@ -198,37 +198,57 @@ bool on_or_off(const char* rest, bool* on) {
     return true;
 }
 
-bool break_on = false;  // BREAK: kept and shown, no effect here
+// DIR's switches into dir and its one name into files (size
+// BATCH_PATH_SIZE); false, with the message shown, for a wrong word.
+bool parse_dir(const char* rest, Dir* dir, char* files) {
+    Words words;
+    split_words(rest, true, &words);
+    for (int i = 0; i < words.count; ++i) {
+        const char* word = words.word[i];
+        if (is_switch(word, "/W"))
+            dir->wide = true;
+        else if (is_switch(word, "/B"))
+            dir->bare = true;
+        else if (is_switch(word, "/S"))
+            dir->subdirectories = true;
+        else if (is_switch(word, "/P"))
+            dir->pages = true;
+        else if (word[0] == '/') {
+            out_printf(batch_msg::INVALID_SWITCH, word);
+            return false;
+        } else if (files[0] != '\0') {
+            out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
+            return false;
+        } else {
+            text::copy_bounded(files, word, BATCH_PATH_SIZE);
+        }
+    }
+    return true;
+}
+
+// The lines after the listing: the totals of /S and the bytes free.
+void dir_totals(Dir* dir, int drive) {
+    if (dir->subdirectories) {
+        line(dir, batch_msg::DIR_TOTAL);
+        count_line(dir, dir->files, dir->bytes);
+    }
+    dos::FreeSpace space{};
+    if (dos_free_space(drive, &space) < 0) return;
+    unsigned long long free_bytes = static_cast<unsigned long long>(space.available_clusters) *
+                                    space.sectors_per_cluster * space.bytes_per_sector;
+    char number[32], text[80];
+    with_commas(free_bytes, number, sizeof number);
+    std::snprintf(text, sizeof text, batch_msg::DIR_FREE, number);
+    line(dir, text);
+}
 
 }  // namespace
 
 void command_dir(BatchSession* session, BatchFrame*, const char* rest) {
-    static Dir dir;
-    dir = Dir{};
+    Dir dir{};
     dir.session = session;
-    Words words;
-    split_words(rest, true, &words);
     char files[BATCH_PATH_SIZE] = {};
-    for (int i = 0; i < words.count; ++i) {
-        const char* word = words.word[i];
-        if (is_switch(word, "/W"))
-            dir.wide = true;
-        else if (is_switch(word, "/B"))
-            dir.bare = true;
-        else if (is_switch(word, "/S"))
-            dir.subdirectories = true;
-        else if (is_switch(word, "/P"))
-            dir.pages = true;
-        else if (word[0] == '/') {
-            out_printf(batch_msg::INVALID_SWITCH, word);
-            return;
-        } else if (files[0] != '\0') {
-            out_printf(batch_msg::TOO_MANY_PARAMETERS, word);
-            return;
-        } else {
-            text::copy_bounded(files, word, sizeof files);
-        }
-    }
+    if (!parse_dir(rest, &dir, files)) return;
     int drive = path_drive(files);
     if (!drive_there(drive)) {
         out_puts(batch_msg::INVALID_DRIVE);
@@ -259,20 +279,7 @@ void command_dir(BatchSession* session, BatchFrame*, const char* rest) {
         out_puts(batch_msg::FILE_NOT_FOUND);
         return;
     }
-    if (dir.bare) return;
-    if (dir.subdirectories) {
-        line(&dir, batch_msg::DIR_TOTAL);
-        count_line(&dir, dir.files, dir.bytes);
-    }
-    dos::FreeSpace space{};
-    if (dos_free_space(drive, &space) >= 0) {
-        unsigned long long free_bytes = static_cast<unsigned long long>(space.available_clusters) *
-                                        space.sectors_per_cluster * space.bytes_per_sector;
-        char number[32], text[80];
-        with_commas(free_bytes, number, sizeof number);
-        std::snprintf(text, sizeof text, batch_msg::DIR_FREE, number);
-        line(&dir, text);
-    }
+    if (!dir.bare) dir_totals(&dir, drive);
 }
 
 void command_ver(BatchSession*, BatchFrame*, const char*) { out_puts(batch_msg::VERSION); }
@@ -310,12 +317,12 @@ void command_path(BatchSession* session, BatchFrame*, const char* rest) {
     if (batch_env_set(session, "PATH", value) < 0) out_puts(batch_msg::OUT_OF_ENVIRONMENT);
 }
 
-void command_break(BatchSession*, BatchFrame*, const char* rest) {
+void command_break(BatchSession* session, BatchFrame*, const char* rest) {
     if (skip_blanks(rest)[0] == '\0') {
-        out_printf(batch_msg::BREAK_IS, break_on ? "on" : "off");
+        out_printf(batch_msg::BREAK_IS, session->break_on ? "on" : "off");
         return;
     }
-    if (!on_or_off(rest, &break_on)) out_puts(batch_msg::ON_OR_OFF);
+    if (!on_or_off(rest, &session->break_on)) out_puts(batch_msg::ON_OR_OFF);
 }
 
 void command_verify(BatchSession*, BatchFrame*, const char* rest) {

@@ -42,6 +42,7 @@ struct BatchFrame {
 struct BatchSession {
     BatchEnv env;
     bool echo_on;
+    bool break_on;  // BREAK: kept and shown, no effect here
     int errorlevel;
     bool stopped;  // EXIT, or the user ended the batch job
     int depth;     // frames running

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/clib/dos_calls.h"
+#include "tests/support/dos_files.h"
 #include "tests/support/fat_images.h"
 #include "tests/support/loop_device.h"
 #include "tests/support/test_platform.h"
@@ -144,18 +145,6 @@ TEST_F(DrivesSwapImage, AnImageReplacedByAnotherFileIsNoticed) {
     dos_close(handle);
 }
 
-std::string read_all(const char* path) {
-    int handle = dos_open(path, dos::OPEN_READ);
-    if (handle < 0) return "<error " + std::to_string(handle) + ">";
-    std::string bytes;
-    char buffer[512];
-    long got;
-    while ((got = dos_read(handle, buffer, sizeof buffer)) > 0)
-        bytes.append(buffer, static_cast<size_t>(got));
-    dos_close(handle);
-    return got < 0 ? "<error " + std::to_string(got) + ">" : bytes;
-}
-
 // Two disks from one blank master, the second written over the first in
 // place with the old times put back: the change time and the digest tell.
 // A file opened before fails its reads (an invalid disk change) and never
@@ -179,7 +168,7 @@ TEST_F(DrivesSwapImage, TwinsFromOneMasterWrittenOverInPlaceAreTold) {
     EXPECT_TRUE(opens("A:\\FILLER.DAT"));
     EXPECT_EQ(dos_read(handle, buffer, sizeof buffer), dos::ERR_READ_FAULT);
     dos_close(handle);
-    EXPECT_EQ(read_all("A:\\README.TXT"), std::string(1500, '2'));
+    EXPECT_EQ(read_dos_file("A:\\README.TXT"), std::string(1500, '2'));
     EXPECT_TRUE(found("A:\\FILLER.DAT"));
     EXPECT_FALSE(opens("A:\\ONE.TXT"));
 }
@@ -206,7 +195,7 @@ TEST_F(DrivesSwapImage, TwinsWrittenOntoABlockDeviceAreTold) {
     ASSERT_EQ(::pwrite(fd, second.data(), second.size(), 0), static_cast<ssize_t>(second.size()));
     ASSERT_EQ(::fsync(fd), 0);
     ::close(fd);
-    EXPECT_EQ(read_all("A:\\README.TXT"), std::string(1500, '2'));
+    EXPECT_EQ(read_dos_file("A:\\README.TXT"), std::string(1500, '2'));
     EXPECT_EQ(dos_read(handle, buffer, sizeof buffer), dos::ERR_READ_FAULT);
     dos_close(handle);
     EXPECT_FALSE(opens("A:\\ONE.TXT"));
