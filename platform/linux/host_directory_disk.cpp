@@ -15,9 +15,11 @@
 #include <vector>
 
 #include "platform/core/dos_paths.h"
+#include "platform/linux/host_directory_entries.h"
 #include "platform/linux/host_errors.h"
 #include "platform/linux/host_file.h"
 #include "platform/linux/host_write_guard.h"
+#include "platform/linux/kept_directories.h"
 
 namespace dos {
 
@@ -27,45 +29,6 @@ constexpr uint32_t CLUSTER_BYTES = 512u * 64u;
 constexpr uint64_t MAX_CLUSTERS = 65535;
 // A directory of this many bytes on the host has thousands of entries.
 constexpr off_t LARGE_DIRECTORY = 64 * 1024;
-
-FileTime stamp_of(const struct stat& st) {
-    return {static_cast<int64_t>(st.st_mtim.tv_sec), static_cast<int32_t>(st.st_mtim.tv_nsec)};
-}
-
-void fill_status(const HostDiskContext& context, const struct stat& st, EntryStatus* out) {
-    out->directory = S_ISDIR(st.st_mode);
-    out->read_only = context.not_writable(st);
-    out->size = out->directory ? 0 : static_cast<uint64_t>(st.st_size);
-    out->write_seconds = static_cast<int64_t>(st.st_mtim.tv_sec);
-}
-
-class HostOpenDirectory : public OpenDirectory {
-  public:
-    HostOpenDirectory(int fd, std::shared_ptr<const HostDiskContext> context)
-        : fd_(fd), context_(std::move(context)) {}
-    ~HostOpenDirectory() override { ::close(fd_); }
-    HostOpenDirectory(const HostOpenDirectory&) = delete;
-    HostOpenDirectory& operator=(const HostOpenDirectory&) = delete;
-
-    int status(EntryStatus* out) override {
-        struct stat st;
-        if (::fstat(fd_, &st) != 0) return error_of(errno, ERR_READ_FAULT);
-        fill_status(*context_, st, out);
-        return 0;
-    }
-    // DISK_GONE for an entry that is no longer there; any other failure
-    // (a refusal, an I/O error) is the disk's error.
-    int entry_status(const char* name, EntryStatus* out) override {
-        struct stat st;
-        if (::fstatat(fd_, name, &st, 0) != 0) return gone_or_error_of(errno, ERR_READ_FAULT);
-        fill_status(*context_, st, out);
-        return 0;
-    }
-
-  private:
-    int fd_;
-    std::shared_ptr<const HostDiskContext> context_;
-};
 
 class HostDirectoryDisk : public Disk, public DescriptorHolder {
   public:
@@ -139,10 +102,6 @@ class HostDirectoryDisk : public Disk, public DescriptorHolder {
     int open_parent(const std::string& path, int* dir_fd, std::string* name);
     // Holds fd (a directory just read) open as the one of its path.
     void keep_directory(const std::string& directory, int fd);
-    // The kept descriptor of a directory (now the one used last), or -1.
-    int kept_directory(const std::string& directory);
-    // Lets go of the kept directories at path and below it.
-    void forget_kept_below(const std::string& path);
     // The directory opened for reading: relative to its parent's descriptor
     // where the parent is below the root (the directories a walk reads one
     // after another have one parent), else by its path.
@@ -153,46 +112,16 @@ class HostDirectoryDisk : public Disk, public DescriptorHolder {
     // Every call but a directory read lets go of the parent opened for the
     // reads: it serves only reads that follow one another, so that it is
     // never a directory taken away from its path long before.
-    void let_go_of_parent();
-
-    // The directories read last, held open: the files their listings name
-    // are opened relative to them.
-    struct KeptDirectory {
-        std::string path;
-        int fd = -1;
-        uint64_t used = 0;
-    };
-    static constexpr int KEPT_DIRECTORIES = 4;
+    void let_go_of_parent() { kept_.let_go_of_parent(); }
 
     std::string root_;
     int drive_;
     std::shared_ptr<const HostDiskContext> context_;
     WriteGuard guard_;
-    KeptDirectory kept_[KEPT_DIRECTORIES];
-    uint64_t kept_clock_ = 0;
-    // The parent last opened for the directories in it (no file is opened
-    // relative to it: no listing was read through it). See let_go_of_parent.
-    KeptDirectory parent_;
+    KeptDirectories kept_;
     DirectoryRead* reading_ = nullptr;  // the read under way
     alignas(8) char records_[32 * 1024];
 };
-
-// Whether the host error of a look at an entry means only that the entry
-// leads nowhere the user may go (gone, a dangling link, a loop of links, a
-// link into a directory closed to the user): such an entry is invisible.
-// Any other error (an I/O error) is a failure of the directory's read.
-bool leads_nowhere(int host_error) {
-    return host_error == ENOENT || host_error == ELOOP || host_error == ENOTDIR ||
-           host_error == EACCES || host_error == EPERM;
-}
-
-// Whether an entry is a file or a directory (following a link).
-bool file_or_directory(int fd, const dirent64& entry) {
-    if (entry.d_type == DT_REG || entry.d_type == DT_DIR) return true;
-    if (entry.d_type != DT_LNK && entry.d_type != DT_UNKNOWN) return false;
-    struct stat st;
-    return ::fstatat(fd, entry.d_name, &st, 0) == 0 && (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode));
-}
 
 bool HostDirectoryDisk::visible(int fd, const std::string& directory, const dirent64& entry,
                                 DirectoryEntry* item, int* failed) const {
@@ -231,28 +160,6 @@ int HostDirectoryDisk::open_parent(const std::string& path, int* dir_fd, std::st
     return guard_.open_directory(directory, dir_fd);
 }
 
-// A directory that exists but cannot be read is never a missing or an
-// empty one: access denied when the host refuses it for permission, a read
-// fault for an I/O error (and any other failure), too many open files for
-// a shortage of descriptors.
-int unreadable(int host_error) {
-    note_host_error(host_error);
-    switch (host_error) {
-        case ENOENT:
-            return DISK_GONE;
-        case ENOTDIR:
-            return ERR_PATH_NOT_FOUND;
-        case EMFILE:
-        case ENFILE:
-            return ERR_TOO_MANY_OPEN_FILES;
-        case EACCES:
-        case EPERM:
-            return ERR_ACCESS_DENIED;
-        default:
-            return ERR_READ_FAULT;
-    }
-}
-
 int HostDirectoryDisk::read_entries(int fd, const std::string& directory, DirectoryRead* out) {
     reading_ = out;
     out->left_out.clear();
@@ -279,13 +186,13 @@ int HostDirectoryDisk::read_entries(int fd, const std::string& directory, Direct
 int HostDirectoryDisk::read_directory_once(const std::string& directory, DirectoryRead* out,
                                            std::unique_ptr<OpenDirectory>* keep) {
     int fd = open_for_reading(directory);
-    if (fd < 0) return unreadable(errno);
+    if (fd < 0) return unreadable_directory(errno);
     out->entries.clear();
     out->stamp_known = out->stamp_wanted;
     if (out->stamp_wanted) {
         struct stat dir_stat;
         if (::fstat(fd, &dir_stat) != 0) {
-            int error = unreadable(errno);
+            int error = unreadable_directory(errno);
             ::close(fd);
             return error == DISK_GONE ? ERR_READ_FAULT : error;
         }
@@ -299,14 +206,14 @@ int HostDirectoryDisk::read_directory_once(const std::string& directory, Directo
     }
     int failed = read_entries(fd, directory, out);
     if (failed != 0) {  // the read failed part way
-        int error = unreadable(failed);
+        int error = unreadable_directory(failed);
         ::close(fd);
         out->entries.clear();
         return error == DISK_GONE ? ERR_READ_FAULT : error;
     }
     if (keep != nullptr) {
         int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        keep->reset(kept >= 0 ? new HostOpenDirectory(kept, context_) : nullptr);
+        *keep = kept >= 0 ? make_host_open_directory(kept, context_) : nullptr;
     }
     keep_directory(directory, fd);
     return 0;
@@ -315,8 +222,8 @@ int HostDirectoryDisk::read_directory_once(const std::string& directory, Directo
 int HostDirectoryDisk::open_directory_once(const std::string& directory,
                                            std::unique_ptr<OpenDirectory>* keep) {
     int fd = open_for_reading(directory);
-    if (fd < 0) return unreadable(errno);
-    keep->reset(new HostOpenDirectory(fd, context_));
+    if (fd < 0) return unreadable_directory(errno);
+    *keep = make_host_open_directory(fd, context_);
     return 0;
 }
 
@@ -333,66 +240,25 @@ int HostDirectoryDisk::open_for_reading(const std::string& directory) {
 }
 
 int HostDirectoryDisk::parent_descriptor(const std::string& parent) {
-    int kept = kept_directory(parent);
+    int kept = kept_.kept(parent);
     if (kept >= 0) return kept;
-    if (parent_.fd >= 0 && parent_.path == parent) return parent_.fd;
+    int held = kept_.parent(parent);
+    if (held >= 0) return held;
     int fd = ::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return -1;  // the directory's own open tells why
     context_->hold(this);
-    if (parent_.fd >= 0) ::close(parent_.fd);
-    parent_.path = parent;
-    parent_.fd = fd;
+    kept_.hold_parent(parent, fd);
     return fd;
 }
 
 void HostDirectoryDisk::let_go_of_directories() {
     guard_.let_go();
-    for (KeptDirectory& kept : kept_) {
-        if (kept.fd >= 0) ::close(kept.fd);
-        kept = KeptDirectory{};
-    }
-    let_go_of_parent();
+    kept_.let_go();
 }
 
 void HostDirectoryDisk::keep_directory(const std::string& directory, int fd) {
     context_->hold(this);
-    KeptDirectory* slot = &kept_[0];
-    for (KeptDirectory& kept : kept_) {
-        if (kept.fd >= 0 && kept.path == directory) {
-            slot = &kept;
-            break;
-        }
-        if (kept.used < slot->used) slot = &kept;
-    }
-    if (slot->fd >= 0) ::close(slot->fd);
-    slot->path = directory;
-    slot->fd = fd;
-    slot->used = ++kept_clock_;
-}
-
-int HostDirectoryDisk::kept_directory(const std::string& directory) {
-    for (KeptDirectory& kept : kept_) {
-        if (kept.fd >= 0 && kept.path == directory) {
-            kept.used = ++kept_clock_;
-            return kept.fd;
-        }
-    }
-    return -1;
-}
-
-void HostDirectoryDisk::forget_kept_below(const std::string& path) {
-    for (KeptDirectory& kept : kept_) {
-        if (kept.fd < 0 || kept.path.compare(0, path.size(), path) != 0) continue;
-        if (kept.path.size() > path.size() && kept.path[path.size()] != '/') continue;
-        ::close(kept.fd);
-        kept = KeptDirectory{};
-    }
-}
-
-void HostDirectoryDisk::let_go_of_parent() {
-    if (parent_.fd < 0) return;
-    ::close(parent_.fd);
-    parent_ = KeptDirectory{};
+    kept_.keep(directory, fd);
 }
 
 int HostDirectoryDisk::directory_stamp(const std::string& directory, FileTime* stamp) {
@@ -437,7 +303,7 @@ int HostDirectoryDisk::open_file_once(const std::string& path, int mode,
     let_go_of_parent();
     if (mode == OPEN_READ) {
         size_t slash = path.rfind('/');
-        int dir_fd = slash != std::string::npos ? kept_directory(path.substr(0, slash)) : -1;
+        int dir_fd = slash != std::string::npos ? kept_.kept(path.substr(0, slash)) : -1;
         if (dir_fd >= 0) {
             // Named by the listing read from this very directory as a
             // regular file: opened relative to it, and taken as such.
@@ -527,7 +393,7 @@ int HostDirectoryDisk::remove_file_once(const std::string& path) {
 
 int HostDirectoryDisk::rename_once(const std::string& from, const std::string& to) {
     let_go_of_parent();
-    forget_kept_below(from);  // a directory renamed is no longer at its path
+    kept_.forget_below(from);  // a directory renamed is no longer at its path
     int from_fd, to_fd;
     std::string from_directory, from_name, to_directory, to_name;
     split_leaf(from, &from_directory, &from_name);
@@ -569,7 +435,7 @@ int HostDirectoryDisk::make_dir_once(const std::string& path) {
 
 int HostDirectoryDisk::remove_dir(const std::string& path) {
     let_go_of_parent();
-    forget_kept_below(path);
+    kept_.forget_below(path);
     if (::rmdir(path.c_str()) != 0) return gone_or_error_of(errno, ERR_ACCESS_DENIED);
     return 0;
 }
