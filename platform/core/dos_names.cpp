@@ -35,23 +35,6 @@ void split_name(const char* text, size_t length, Part* name, Part* extension, bo
     *has_dot = true;
 }
 
-bool part_match(Part pattern, size_t places, Part text) {
-    if (pattern.length > places) pattern.length = places;
-    size_t at = 0;
-    for (size_t i = 0; i < pattern.length; ++i) {
-        char p = pattern.text[i];
-        if (p == '*') return true;
-        if (p == '?') {
-            if (at < text.length) ++at;  // at the end of the part it matches nothing
-            continue;
-        }
-        if (at >= text.length || text::ascii_upper(text.text[at]) != text::ascii_upper(p))
-            return false;
-        ++at;
-    }
-    return at == text.length;
-}
-
 }  // namespace
 
 bool name_char_valid(unsigned char c) {
@@ -101,17 +84,6 @@ bool pattern_valid(const char* pattern) {
 
 bool has_wildcard(const char* text) { return std::strpbrk(text, "*?") != nullptr; }
 
-bool wildcard_match(const char* pattern, const char* name, NoDotRule rule) {
-    Part pattern_name, pattern_extension, name_part, name_extension;
-    bool pattern_dot = false, name_dot = false;
-    split_name(pattern, std::strlen(pattern), &pattern_name, &pattern_extension, &pattern_dot);
-    split_name(name, std::strlen(name), &name_part, &name_extension, &name_dot);
-    if (!pattern_dot && rule == NoDotRule::WILDCARD_ANY_EXTENSION && has_wildcard(pattern))
-        pattern_extension = {"*", 1};
-    return part_match(pattern_name, NAME_PLACES, name_part) &&
-           part_match(pattern_extension, EXTENSION_PLACES, name_extension);
-}
-
 namespace {
 
 // One part of a name or pattern in its places: '*' fills the rest with
@@ -152,6 +124,12 @@ bool fcb_match(const char* places, const char* name) {
     for (int i = 0; i < FCB_PLACES; ++i)
         if (places[i] != '?' && places[i] != own[i]) return false;
     return true;
+}
+
+bool wildcard_match(const char* pattern, const char* name, NoDotRule rule) {
+    char places[FCB_PLACES];
+    fcb_pattern(pattern, places, rule);
+    return fcb_match(places, name);
 }
 
 bool fcb_every_name(const char* places) {

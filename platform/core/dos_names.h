@@ -52,8 +52,7 @@ bool has_wildcard(const char* text);
 // name and 3 for the extension, split at the last dot, '*' filling the rest
 // of its part with '?', the places after a part's end blank ("*.TXT" is
 // "????????TXT"); without a dot the extension is "???" or blank as the rule
-// reads it (see NoDotRule). Matching the form (fcb_match) finds the names
-// wildcard_match finds by the same rule.
+// reads it (see NoDotRule). wildcard_match is the two steps in one.
 constexpr int FCB_PLACES = 11;
 void fcb_pattern(const char* pattern, char* places,
                  NoDotRule rule = NoDotRule::WILDCARD_ANY_EXTENSION);
