@@ -270,8 +270,7 @@ int HostDrives::search_of(const char* path, unsigned attributes, Search* search)
         return ERR_FILE_NOT_FOUND;  // no entry is a volume label
     for (char& c : pattern) c = text::ascii_upper(c);
     // A device is in every directory that exists, and is found by its name.
-    if (pattern.find_first_of("*?") == std::string::npos && device_name(pattern.c_str()))
-        return DEVICE_FOUND;
+    if (!has_wildcard(pattern.c_str()) && device_name(pattern.c_str())) return DEVICE_FOUND;
     bool names_only = (attributes & SEARCH_NAMES_ONLY) != 0;
     result = search_listing(where.place, attributes, search);
     if (result < 0) return result;
